@@ -1,0 +1,20 @@
+#include "app/sleevoform.h"
+#include "platform/qtdialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+
+    auto dialogs = std::make_unique<sleevo::QtDialogs>();
+    sleevo::QtDialogs *qtDialogs = dialogs.get();
+    {
+        sleevo::TSleevoForm form(std::move(dialogs), std::make_unique<sleevo::QtDesktop>());
+        qtDialogs->setOwner(&form);
+        form.show();
+        QApplication::exec();
+    }
+    return 0;
+}

@@ -1,0 +1,402 @@
+#include "app/sleevoform.h"
+
+#include "app/windowrules.h"
+#include "platform/metrics.h"
+#include "surface/labeltypes.h"
+#include "surface/shape.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace sleevo {
+
+TSleevoForm *SleevoForm = nullptr;
+
+const QString TSleevoForm::WebAddress = QStringLiteral("https://sleevo.app/");
+
+namespace {
+
+// Design client size of the window at 96 pixels per inch.
+constexpr int kDesignClientWidth = 736;
+constexpr int kDesignClientHeight = 582;
+constexpr int kTopPanelHeight = 47;
+constexpr int kRightPanelWidth = 188;
+constexpr int kMenuPanelHeight = 45;
+
+QPixmap makeLogo(QSize size, const QFont &windowFont)
+{
+    QPixmap logo(size);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int d = size.height() - 2;
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(200, 215, 235));
+    p.drawEllipse(QRectF(1, 1, d, d));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(1 + d * 0.38, 1 + d * 0.38, d * 0.24, d * 0.24));
+    QFont font = windowFont;
+    font.setBold(true);
+    font.setPixelSize(d * 3 / 4);
+    p.setFont(font);
+    p.setPen(QColor(40, 40, 40));
+    p.drawText(QRect(d + 8, 0, size.width() - d - 8, size.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Sleevo  disc label designer"));
+    return logo;
+}
+
+} // namespace
+
+TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDesktop> desktop,
+                         QWidget *parent)
+    : QWidget(parent), mDialogs(std::move(dialogs)), mDesktop(std::move(desktop))
+{
+    SleevoForm = this;
+    setErrorReporter([this](const QString &message) { mDialogs->error(message); });
+
+    mPpi = mDesktop->logicalPpi();
+    mTextHeight = windowTextHeight(mPpi);
+
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPixelSize(fontPixelHeight(8, mPpi));
+    setFont(windowFont);
+
+    createControls();
+    FormCreate(this);
+}
+
+TSleevoForm::~TSleevoForm()
+{
+    FormDestroy(this);
+    setErrorReporter(nullptr);
+    if (SleevoForm == this)
+        SleevoForm = nullptr;
+}
+
+int TSleevoForm::scaled(int designPixels) const
+{
+    return mulDiv(designPixels, mTextHeight, 13);
+}
+
+// ---- Layout
+
+void TSleevoForm::createControls()
+{
+    setClientSize(scaled(kDesignClientWidth), scaled(kDesignClientHeight));
+
+    TopPanel = new TPanel(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    RightPanel = new TPanel(this);
+    RightPanel->setObjectName(QStringLiteral("RightPanel"));
+    LeftPanel = new TPanel(this);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setBevel(TPanel::Bevel::Raised);
+    MenuPanel = new TPanel(LeftPanel);
+    MenuPanel->setObjectName(QStringLiteral("MenuPanel"));
+    alignControls();
+
+    LogoImage = new TImageView(TopPanel);
+    LogoImage->setObjectName(QStringLiteral("LogoImage"));
+    LogoImage->setPixmap(makeLogo(QSize(scaled(280), scaled(22)), font()));
+    LogoImage->setGeometry(scaled(193), scaled(7), scaled(280), scaled(22));
+    LogoImage->OnClick = [this](QObject *s) { FormClick(s); };
+
+    WebLabel = new TTextLabel(TopPanel);
+    WebLabel->setObjectName(QStringLiteral("WebLabel"));
+    WebLabel->setText(QStringLiteral("www.sleevo.app"));
+    WebLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WebLabel->setCursor(Qt::PointingHandCursor);
+    WebLabel->setGeometry(scaled(265), scaled(32), scaled(131), scaled(13));
+    WebLabel->OnClick = [this](QObject *s) { WebLabelClick(s); };
+
+    TopPanel->OnClick = [this](QObject *s) { FormClick(s); };
+    RightPanel->OnClick = [this](QObject *s) { FormClick(s); };
+
+    createRightPanel();
+    createLeftPanel();
+}
+
+void TSleevoForm::createRightPanel()
+{
+    TypeRadioGroup = new TRadioGroup(RightPanel);
+    TypeRadioGroup->setObjectName(QStringLiteral("TypeRadioGroup"));
+    TypeRadioGroup->setTitle(QStringLiteral("Type"));
+    TypeRadioGroup->setGeometry(scaled(8), scaled(8), scaled(170), scaled(52));
+    TypeRadioGroup->setColumns(2);
+    TypeRadioGroup->setItems({QStringLiteral("Standard"), QStringLiteral("Jewel Case"),
+                              QStringLiteral("Mini Disk"), QStringLiteral("Mini Case")});
+    TypeRadioGroup->setItemIndex(0);
+    TypeRadioGroup->OnClick = [this](QObject *s) { TypeRadioGroupClick(s); };
+
+    BackgroundGroupBox = new QGroupBox(QStringLiteral("Background"), RightPanel);
+    BackgroundGroupBox->setObjectName(QStringLiteral("BackgroundGroupBox"));
+    BackgroundGroupBox->setGeometry(scaled(8), scaled(68), scaled(170), scaled(163));
+    anchor(BackgroundGroupBox, false);
+
+    SelectSpeedButton = new TSpeedButton(BackgroundGroupBox);
+    SelectSpeedButton->setObjectName(QStringLiteral("SelectSpeedButton"));
+    SelectSpeedButton->setText(QStringLiteral("Select Image"));
+    SelectSpeedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SelectSpeedButton->setAutoRaise(false);
+    SelectSpeedButton->setGeometry(scaled(10), scaled(20), scaled(151), scaled(22));
+
+    StretchRadioGroup = new TRadioGroup(BackgroundGroupBox);
+    StretchRadioGroup->setObjectName(QStringLiteral("StretchRadioGroup"));
+    StretchRadioGroup->setTitle(QStringLiteral("Stretch"));
+    StretchRadioGroup->setGeometry(scaled(10), scaled(48), scaled(150), scaled(51));
+    StretchRadioGroup->setColumns(2);
+    StretchRadioGroup->setItems({QStringLiteral("None"), QStringLiteral("Stretch"),
+                                 QStringLiteral("Max Width"), QStringLiteral("Max Height")});
+    StretchRadioGroup->setItemIndex(0);
+
+    ZoomGroupBox = new QGroupBox(QStringLiteral("Zoom"), BackgroundGroupBox);
+    ZoomGroupBox->setObjectName(QStringLiteral("ZoomGroupBox"));
+    ZoomGroupBox->setGeometry(scaled(10), scaled(105), scaled(150), scaled(51));
+
+    ZoomTrackBar = new TTrackBar(ZoomGroupBox);
+    ZoomTrackBar->setObjectName(QStringLiteral("ZoomTrackBar"));
+    ZoomTrackBar->setRange(1, 10);
+    ZoomTrackBar->setValue(10);
+    ZoomTrackBar->setGeometry(scaled(3), scaled(18), scaled(146), scaled(26));
+
+    TextGroupBox = new QGroupBox(QStringLiteral("Text && Line"), RightPanel);
+    TextGroupBox->setObjectName(QStringLiteral("TextGroupBox"));
+    TextGroupBox->setGeometry(scaled(6), scaled(237), scaled(170), scaled(288));
+    anchor(TextGroupBox, false);
+
+    TextCheckListBox = new TCheckListBox(TextGroupBox);
+    TextCheckListBox->setObjectName(QStringLiteral("TextCheckListBox"));
+    TextCheckListBox->setGeometry(scaled(10), scaled(17), scaled(150), scaled(56));
+    TextCheckListBox->setItemHeight(scaled(13));
+
+    auto textButton = [this](const char *name, const QString &caption, int left, int top) {
+        auto *b = new TSpeedButton(TextGroupBox);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(false);
+        b->setGeometry(scaled(left), scaled(top), scaled(46), scaled(22));
+        return b;
+    };
+    InsertSpeedButton = textButton("InsertSpeedButton", QStringLiteral("Insert"), 10, 79);
+    ModifySpeedButton = textButton("ModifySpeedButton", QStringLiteral("Modify"), 62, 79);
+    DeleteSpeedButton = textButton("DeleteSpeedButton", QStringLiteral("Delete"), 114, 79);
+    FontSpeedButton = textButton("FontSpeedButton", QStringLiteral("Font"), 10, 107);
+    ColorSpeedButton = textButton("ColorSpeedButton", QStringLiteral("Color"), 62, 107);
+    LineSpeedButton = textButton("LineSpeedButton", QStringLiteral("Line"), 114, 107);
+
+    AlignmentRadioGroup = new TRadioGroup(TextGroupBox);
+    AlignmentRadioGroup->setObjectName(QStringLiteral("AlignmentRadioGroup"));
+    AlignmentRadioGroup->setTitle(QStringLiteral("Alignment"));
+    AlignmentRadioGroup->setGeometry(scaled(10), scaled(135), scaled(151), scaled(146));
+
+    HorizontalRadioGroup = new TRadioGroup(TextGroupBox);
+    HorizontalRadioGroup->setObjectName(QStringLiteral("HorizontalRadioGroup"));
+    HorizontalRadioGroup->setTitle(QStringLiteral("Horizontal"));
+    HorizontalRadioGroup->setGeometry(scaled(19), scaled(151), scaled(64), scaled(122));
+    HorizontalRadioGroup->setItems({QStringLiteral("None"), QStringLiteral("Left"),
+                                    QStringLiteral("Center"), QStringLiteral("Right"),
+                                    QStringLiteral("Equally")});
+    HorizontalRadioGroup->setItemIndex(0);
+
+    VerticalRadioGroup = new TRadioGroup(TextGroupBox);
+    VerticalRadioGroup->setObjectName(QStringLiteral("VerticalRadioGroup"));
+    VerticalRadioGroup->setTitle(QStringLiteral("Vertical"));
+    VerticalRadioGroup->setGeometry(scaled(89), scaled(151), scaled(64), scaled(122));
+    VerticalRadioGroup->setItems({QStringLiteral("None"), QStringLiteral("Top"),
+                                  QStringLiteral("Center"), QStringLiteral("Bottom"),
+                                  QStringLiteral("Equally")});
+    VerticalRadioGroup->setItemIndex(0);
+}
+
+TSpeedButton *TSleevoForm::addCommandButton(int left, const QString &caption,
+                                            QStyle::StandardPixmap icon)
+{
+    auto *b = new TSpeedButton(MenuPanel);
+    b->setText(caption);
+    b->setIcon(style()->standardIcon(icon));
+    b->setGeometry(scaled(left), scaled(5), scaled(72), scaled(34));
+    return b;
+}
+
+void TSleevoForm::createLeftPanel()
+{
+    NewSpeedButton = addCommandButton(8, QStringLiteral("&New"), QStyle::SP_FileIcon);
+    NewSpeedButton->setObjectName(QStringLiteral("NewSpeedButton"));
+    OpenSpeedButton = addCommandButton(86, QStringLiteral("&Open"), QStyle::SP_DialogOpenButton);
+    OpenSpeedButton->setObjectName(QStringLiteral("OpenSpeedButton"));
+    SaveSpeedButton = addCommandButton(162, QStringLiteral("&Save"), QStyle::SP_DialogSaveButton);
+    SaveSpeedButton->setObjectName(QStringLiteral("SaveSpeedButton"));
+    SaveasSpeedButton = addCommandButton(238, QStringLiteral("&Save as"), QStyle::SP_DriveFDIcon);
+    SaveasSpeedButton->setObjectName(QStringLiteral("SaveasSpeedButton"));
+    // Alt+S belongs to Save, the first of the two in the strip.
+    SaveasSpeedButton->setAccessLetterActive(false);
+    PrintSpeedButton = addCommandButton(314, QStringLiteral("&Print"), QStyle::SP_FileDialogDetailedView);
+    PrintSpeedButton->setObjectName(QStringLiteral("PrintSpeedButton"));
+    ExportSpeedButton = addCommandButton(390, QStringLiteral("&Export"), QStyle::SP_ArrowRight);
+    ExportSpeedButton->setObjectName(QStringLiteral("ExportSpeedButton"));
+    CloseSpeedButton = addCommandButton(468, QStringLiteral("E&xit"), QStyle::SP_DialogCloseButton);
+    CloseSpeedButton->setObjectName(QStringLiteral("CloseSpeedButton"));
+    anchor(CloseSpeedButton, true);
+    CloseSpeedButton->OnClick = [this](QObject *s) { CloseSpeedButtonClick(s); };
+
+    Panel1 = new TPanel(LeftPanel);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setBevel(TPanel::Bevel::Lowered);
+    Panel1->setColor(clAppWorkSpace);
+    Panel1->setGeometry(0, MenuPanel->height(), LeftPanel->width(),
+                        LeftPanel->height() - MenuPanel->height());
+    Panel1->OnClick = [this](QObject *s) { FormClick(s); };
+
+    Panel3 = new TPanel(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setColor(clWhite);
+    Panel3->OnClick = [this](QObject *s) { FormClick(s); };
+
+    // Bottom to top: label outline, hole outline, background picture, items, hole.
+    Shape1 = new TShape(Panel3);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                 int y) { Shape1MouseDown(s, b, m, x, y); };
+    Shape2 = new TShape(Panel3);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->OnMouseDown = Shape1->OnMouseDown;
+
+    Image = new QWidget(Panel3);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
+    Image->hide();
+
+    Panel5 = new TPanel(Panel3);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel5->setColor(clAppWorkSpace);
+    Panel5->OnClick = [this](QObject *s) { FormClick(s); };
+}
+
+void TSleevoForm::anchor(QWidget *widget, bool right)
+{
+    const QWidget *parent = widget->parentWidget();
+    const int distance = right ? parent->width() - widget->geometry().right() - 1
+                               : parent->height() - widget->geometry().bottom() - 1;
+    mAnchors.push_back({widget, right, distance});
+}
+
+void TSleevoForm::setClientSize(int width, int height)
+{
+    setFixedSize(width, height);
+    alignControls();
+}
+
+// Docks the three panels and the command strip, and keeps anchored controls at
+// their distance to the right or bottom edge of their parent.
+void TSleevoForm::alignControls()
+{
+    if (!TopPanel)
+        return;
+    const int top = scaled(kTopPanelHeight);
+    const int right = scaled(kRightPanelWidth);
+    TopPanel->setGeometry(0, 0, width(), top);
+    RightPanel->setGeometry(width() - right, top, right, height() - top);
+    LeftPanel->setGeometry(0, top, width() - right, height() - top);
+    MenuPanel->setGeometry(1, 1, LeftPanel->width() - 2, scaled(kMenuPanelHeight));
+    for (const Anchor &a : mAnchors) {
+        const QSize parent = a.widget->parentWidget()->size();
+        QRect g = a.widget->geometry();
+        if (a.right)
+            g.moveLeft(parent.width() - a.distance - g.width());
+        else
+            g.moveTop(parent.height() - a.distance - g.height());
+        a.widget->setGeometry(g);
+    }
+}
+
+// ---- Application shell
+
+void TSleevoForm::FormCreate(QObject *)
+{
+    // 1. The label pixel sizes.
+    StandardWidth = StandardHeight = pixelsFromHundredthsMm(mPpi, kStandardSize);
+    StandardHoleWidth = StandardHoleHeight = pixelsFromHundredthsMm(mPpi, kStandardHoleSize);
+    MiniWidth = MiniHeight = pixelsFromHundredthsMm(mPpi, kMiniSize);
+    MiniHoleWidth = MiniHoleHeight = pixelsFromHundredthsMm(mPpi, kMiniHoleSize);
+
+    // 2. Client height.
+    setClientSize(width(), formClientHeight(StandardHeight, RightPanel->height(), TopPanel->height()));
+
+    // 3. Client width, from the widths as they are after step 2.
+    setClientSize(formClientWidth(StandardWidth, RightPanel->width(), MenuPanel->width()), height());
+
+    // 4. Header centred.
+    LogoImage->move((TopPanel->width() - LogoImage->width()) / 2, LogoImage->y());
+    WebLabel->move((TopPanel->width() - WebLabel->width()) / 2, WebLabel->y());
+
+    // 5. The workspace below the command strip.
+    Panel1->setGeometry(0, MenuPanel->height(), LeftPanel->width(),
+                        LeftPanel->height() - MenuPanel->height());
+
+    // 6. The zoom reference.
+    ZoomTrackBar->Tag = ZoomTrackBar->position();
+
+    // 8. Document state.
+    BackgroundFile.clear();
+    FileName.clear();
+    Modified = false;
+    UpdateCaption();
+
+    // 14. The "Standard" label.
+    SetLabelType(ltStandard);
+
+    // 15. Centred on the work area, frame included.
+    move(centredWindowPos(mDesktop->workAreaSize(), frameGeometry().size()));
+}
+
+void TSleevoForm::FormDestroy(QObject *) {}
+
+void TSleevoForm::SetModified()
+{
+    Modified = true;
+    UpdateCaption();
+}
+
+void TSleevoForm::UpdateCaption()
+{
+    const QString text = captionText(QCoreApplication::applicationName(), FileName, Modified);
+    if (windowTitle() != text)
+        setWindowTitle(text);
+}
+
+void TSleevoForm::FormClick(QObject *Sender)
+{
+    if (Sender != AlignmentRadioGroup && Sender != HorizontalRadioGroup
+        && Sender != VerticalRadioGroup)
+        ResetAlignment();
+}
+
+void TSleevoForm::ResetAlignment()
+{
+    HorizontalRadioGroup->setItemIndex(0);
+    VerticalRadioGroup->setItemIndex(0);
+}
+
+void TSleevoForm::CloseSpeedButtonClick(QObject *)
+{
+    close();
+}
+
+void TSleevoForm::WebLabelClick(QObject *)
+{
+    mDesktop->openUrl(WebAddress);
+}
+
+void TSleevoForm::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        dispatchEvent([this] { FormClick(this); });
+}
+
+} // namespace sleevo

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/controls.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace sleevo {
+
+class TShape;
+
+// The program's one window: the label designer. Its handlers are defined in the
+// folders of the subsystems that own them.
+class TSleevoForm : public QWidget {
+public:
+    TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDesktop> desktop,
+                QWidget *parent = nullptr);
+    ~TSleevoForm() override;
+
+    TDialogs &dialogs() { return *mDialogs; }
+    TDesktop &desktop() { return *mDesktop; }
+    // The screen's pixels per inch when the window was created.
+    int ppi() const { return mPpi; }
+
+    // Window state.
+    int StandardWidth = 0, StandardHeight = 0;
+    int StandardHoleWidth = 0, StandardHoleHeight = 0;
+    int MiniWidth = 0, MiniHeight = 0;
+    int MiniHoleWidth = 0, MiniHoleHeight = 0;
+    int ImageNaturalWidth = 0, ImageNaturalHeight = 0;
+    QString FileName;
+    bool Modified = false;
+    QString BackgroundFile;
+    QString OpenPath, ImagePath, SavePath;
+
+    // Controls, as the layout names them.
+    TPanel *TopPanel = nullptr;
+    TImageView *LogoImage = nullptr;
+    TTextLabel *WebLabel = nullptr;
+    TPanel *RightPanel = nullptr;
+    TRadioGroup *TypeRadioGroup = nullptr;
+    QGroupBox *BackgroundGroupBox = nullptr;
+    TSpeedButton *SelectSpeedButton = nullptr;
+    TRadioGroup *StretchRadioGroup = nullptr;
+    QGroupBox *ZoomGroupBox = nullptr;
+    TTrackBar *ZoomTrackBar = nullptr;
+    QGroupBox *TextGroupBox = nullptr;
+    TCheckListBox *TextCheckListBox = nullptr;
+    TSpeedButton *InsertSpeedButton = nullptr;
+    TSpeedButton *ModifySpeedButton = nullptr;
+    TSpeedButton *DeleteSpeedButton = nullptr;
+    TSpeedButton *FontSpeedButton = nullptr;
+    TSpeedButton *ColorSpeedButton = nullptr;
+    TSpeedButton *LineSpeedButton = nullptr;
+    TRadioGroup *AlignmentRadioGroup = nullptr;
+    TRadioGroup *HorizontalRadioGroup = nullptr;
+    TRadioGroup *VerticalRadioGroup = nullptr;
+    TPanel *LeftPanel = nullptr;
+    TPanel *MenuPanel = nullptr;
+    TSpeedButton *NewSpeedButton = nullptr;
+    TSpeedButton *OpenSpeedButton = nullptr;
+    TSpeedButton *SaveSpeedButton = nullptr;
+    TSpeedButton *SaveasSpeedButton = nullptr;
+    TSpeedButton *PrintSpeedButton = nullptr;
+    TSpeedButton *ExportSpeedButton = nullptr;
+    TSpeedButton *CloseSpeedButton = nullptr;
+    TPanel *Panel1 = nullptr;
+    TPanel *Panel3 = nullptr;
+    TShape *Shape1 = nullptr;
+    TShape *Shape2 = nullptr;
+    QWidget *Image = nullptr;
+    TPanel *Panel5 = nullptr;
+
+    // Application shell.
+    void FormCreate(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+    void SetModified();
+    void UpdateCaption();
+    void FormClick(QObject *Sender);
+    void CloseSpeedButtonClick(QObject *Sender);
+    void WebLabelClick(QObject *Sender);
+
+    // Label surface.
+    void SetLabelType(int type);
+    void TypeRadioGroupClick(QObject *Sender);
+    void Shape1MouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+
+    // Alignment.
+    void ResetAlignment();
+
+    static const QString WebAddress;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    struct Anchor {
+        QWidget *widget;
+        bool right;   // keeps its distance to the parent's right edge
+        int distance; // to the right or bottom edge
+    };
+
+    int scaled(int designPixels) const;
+    void createControls();
+    void createRightPanel();
+    void createLeftPanel();
+    TSpeedButton *addCommandButton(int left, const QString &caption, QStyle::StandardPixmap icon);
+    void anchor(QWidget *widget, bool right);
+    void setClientSize(int width, int height);
+    void alignControls();
+
+    std::unique_ptr<TDialogs> mDialogs;
+    std::unique_ptr<TDesktop> mDesktop;
+    int mPpi = 96;
+    int mTextHeight = 13;
+    std::vector<Anchor> mAnchors;
+};
+
+// The program's global reference to its main window.
+extern TSleevoForm *SleevoForm;
+
+} // namespace sleevo

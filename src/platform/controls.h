@@ -1,0 +1,170 @@
+#pragma once
+
+// Controls with the change-notification rules the program relies on:
+// - a radio group runs its click handler whenever its selection changes to another
+//   entry, by the user or from code; selecting the entry already selected, or -1,
+//   runs nothing;
+// - a track bar runs its change handler whenever its position changes, by the user
+//   or from code;
+// - the check-list box reports clicks into it and keyboard moves of its current
+//   entry; marks and the current entry set from code report nothing;
+// - panels, pictures and labels report a completed left click.
+// Every handler gets the control as its sender and runs through dispatchEvent.
+
+#include "platform/colors.h"
+#include "platform/dispatch.h"
+#include "platform/events.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QToolButton>
+
+class QRadioButton;
+
+namespace sleevo {
+
+// Adds OnClick to a widget: a left press and release over it.
+template <class Base>
+class TClickable : public Base {
+public:
+    using Base::Base;
+    NotifyEvent OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        mPressed = e->button() == Qt::LeftButton;
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        const bool click = mPressed && e->button() == Qt::LeftButton
+            && this->rect().contains(e->position().toPoint());
+        mPressed = false;
+        if (click && OnClick)
+            dispatchEvent([this] { OnClick(this); });
+    }
+
+private:
+    bool mPressed = false;
+};
+
+// A panel: a plain area in a colour of the program's encoding, with an optional bevel.
+class TPanel : public TClickable<QFrame> {
+public:
+    enum class Bevel { None, Raised, Lowered };
+
+    explicit TPanel(QWidget *parent = nullptr);
+
+    void setBevel(Bevel bevel);
+    TColor color() const { return mColor; }
+    void setColor(TColor color);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    TColor mColor = clBtnFace;
+};
+
+using TImageView = TClickable<QLabel>;
+using TTextLabel = TClickable<QLabel>;
+
+class TRadioGroup : public QGroupBox {
+public:
+    explicit TRadioGroup(QWidget *parent = nullptr);
+    ~TRadioGroup() override;
+
+    void setItems(const QStringList &items);
+    int count() const { return mButtons.size(); }
+    QString item(int index) const;
+    void setColumns(int columns);
+
+    int itemIndex() const { return mIndex; }
+    // Runs OnClick when the selection moves to another entry; -1 clears it silently.
+    void setItemIndex(int index);
+
+    NotifyEvent OnClick;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void arrangeButtons();
+    void showSelection();
+    void userClicked(int index);
+
+    QList<QRadioButton *> mButtons;
+    int mIndex = -1;
+    int mColumns = 1;
+};
+
+class TTrackBar : public QSlider {
+public:
+    explicit TTrackBar(QWidget *parent = nullptr);
+
+    int position() const { return value(); }
+    // Runs OnChange when the position changes; values are kept within the range.
+    void setPosition(int position);
+
+    int Tag = 0;
+    NotifyEvent OnChange;
+
+private:
+    void changed();
+    bool mSettingFromCode = false;
+};
+
+// The item list: entries with a text, a reference to their item and a check mark.
+class TCheckListBox : public QListWidget {
+public:
+    explicit TCheckListBox(QWidget *parent = nullptr);
+
+    int count() const { return QListWidget::count(); }
+    // Appends an unchecked entry at the end and returns its index.
+    int append(const QString &text, QObject *object);
+    // Removes an entry; the others keep their marks, the current entry stays on the
+    // same entry, and removing the current entry leaves no current entry.
+    void remove(int index);
+    QString text(int index) const;
+    // Keeps the entry's place, object, mark and the current entry.
+    void setText(int index, const QString &text);
+    QObject *object(int index) const;
+    int indexOfObject(const QObject *object) const;
+    bool checked(int index) const;
+    void setChecked(int index, bool checked);
+    int itemIndex() const { return currentRow(); }
+    void setItemIndex(int index);
+    void setItemHeight(int height) { mItemHeight = height; }
+
+    NotifyEvent OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    void click();
+    int mItemHeight = 13;
+    bool mPressed = false;
+};
+
+// A flat command button with a picture and an access letter ("&New").
+class TSpeedButton : public QToolButton {
+public:
+    explicit TSpeedButton(QWidget *parent = nullptr);
+    // Whether the access letter of the caption acts as a shortcut; a second button
+    // with the same letter leaves it to the first.
+    void setAccessLetterActive(bool active);
+
+    NotifyEvent OnClick;
+};
+
+} // namespace sleevo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace sleevo {
+
+enum class MsgButton { None, Ok, Yes, No, Cancel };
+
+// Every dialog and message box of the program. The window owns one: the Qt
+// implementation in the program, a scripted one in the tests.
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+
+    // A question titled "Question" with the question icon: Yes/No, or Yes/No/Cancel.
+    // Returns the button pressed; closing the box answers Cancel (or No without one).
+    virtual MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) = 0;
+
+    // A plain notice titled with the application title and an OK button.
+    virtual void notice(const QString &text) = 0;
+
+    // The default error report: titled with the application title, error icon, OK.
+    virtual void error(const QString &text) = 0;
+
+    // A one-line text query with OK and Cancel; the edit box starts with text, all
+    // of it selected, and takes at most maxLength characters. False on Cancel.
+    virtual bool inputQuery(const QString &title, const QString &prompt, QString &text,
+                            int maxLength) = 0;
+};
+
+} // namespace sleevo

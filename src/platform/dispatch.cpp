@@ -1,0 +1,79 @@
+#include "platform/dispatch.h"
+
+#include <QWidget>
+
+namespace sleevo {
+
+namespace {
+int gDepth = 0;
+ErrorReporter gReporter;
+
+struct DepthGuard {
+    DepthGuard() { ++gDepth; }
+    ~DepthGuard() { --gDepth; }
+};
+
+void report(const QString &message)
+{
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (gReporter)
+        gReporter(errorReportText(message));
+}
+} // namespace
+
+AppError::AppError(QString message)
+    : mMessage(std::move(message)), mUtf8(mMessage.toStdString())
+{
+}
+
+QString errorReportText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void setErrorReporter(ErrorReporter reporter)
+{
+    gReporter = std::move(reporter);
+}
+
+bool inEventHandler()
+{
+    return gDepth > 0;
+}
+
+void dispatchEvent(const std::function<void()> &handler)
+{
+    if (!handler)
+        return;
+    if (gDepth > 0) {
+        DepthGuard guard;
+        handler();
+        return;
+    }
+    QString message;
+    bool failed = false;
+    {
+        DepthGuard guard;
+        try {
+            handler();
+        } catch (const AppError &e) {
+            failed = true;
+            message = e.message();
+        } catch (const std::bad_alloc &) {
+            failed = true;
+            message = QStringLiteral("Out of memory");
+        } catch (const std::exception &e) {
+            failed = true;
+            message = QString::fromLocal8Bit(e.what());
+        }
+    }
+    // Shown outside the handler's depth, so controls touched by the report's own
+    // message loop dispatch their events as usual.
+    if (failed)
+        report(message);
+}
+
+} // namespace sleevo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+class QObject;
+
+namespace sleevo {
+
+// An error raised by a command, carrying the program's message text. It ends the
+// command and every command that called it; the outermost dispatch shows it.
+class AppError : public std::exception {
+public:
+    explicit AppError(QString message);
+    const QString &message() const { return mMessage; }
+    const char *what() const noexcept override { return mUtf8.c_str(); }
+
+private:
+    QString mMessage;
+    std::string mUtf8;
+};
+
+// The default error report's text: a full stop is added when the message's last
+// character has a code above that of the full stop.
+QString errorReportText(const QString &message);
+
+using ErrorReporter = std::function<void(const QString &message)>;
+
+// Installs the function that shows an error report; the window installs its own.
+void setErrorReporter(ErrorReporter reporter);
+
+// Runs one event handler. The outermost dispatch catches what the handler raised,
+// cancels a mouse capture in force and reports it; a nested dispatch (a handler run
+// because another handler changed a control from code) lets it travel on to the
+// command that made the change, so that command ends too.
+void dispatchEvent(const std::function<void()> &handler);
+
+// Whether a handler is running now.
+bool inEventHandler();
+
+} // namespace sleevo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace sleevo {
+
+// a × b ÷ c in 64 bits, rounded to the nearest integer (halves away from zero);
+// the scaling rule of layouts and font heights.
+inline int mulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const std::int64_t p = static_cast<std::int64_t>(a) * b;
+    const std::int64_t q = (std::llabs(p) + std::llabs(c) / 2) / std::llabs(c);
+    return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
+}
+
+// Height in pixels of a font of the given whole points at ppi (the em height:
+// 8 points at 96 pixels per inch is 11 pixels).
+inline int fontPixelHeight(int points, int ppi)
+{
+    return mulDiv(points, ppi, 72);
+}
+
+} // namespace sleevo

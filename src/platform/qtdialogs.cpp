@@ -1,0 +1,86 @@
+#include "platform/qtdialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace sleevo {
+
+namespace {
+
+QMessageBox::StandardButton toStandard(MsgButton b)
+{
+    switch (b) {
+    case MsgButton::Ok: return QMessageBox::Ok;
+    case MsgButton::Yes: return QMessageBox::Yes;
+    case MsgButton::No: return QMessageBox::No;
+    case MsgButton::Cancel: return QMessageBox::Cancel;
+    case MsgButton::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QString applicationTitle()
+{
+    return QCoreApplication::applicationName();
+}
+
+} // namespace
+
+MsgButton QtDialogs::question(const QString &text, bool withCancel, MsgButton defaultButton)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), text, buttons, mOwner);
+    box.setDefaultButton(toStandard(defaultButton));
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgButton::Yes;
+    case QMessageBox::No: return MsgButton::No;
+    default: return withCancel ? MsgButton::Cancel : MsgButton::No;
+    }
+}
+
+void QtDialogs::notice(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, mOwner);
+    box.exec();
+}
+
+void QtDialogs::error(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, mOwner);
+    box.exec();
+}
+
+bool QtDialogs::inputQuery(const QString &title, const QString &prompt, QString &text,
+                           int maxLength)
+{
+    QDialog dialog(mOwner);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(prompt, &dialog);
+    auto *edit = new QLineEdit(&dialog);
+    edit->setMaxLength(maxLength);
+    edit->setText(text);
+    edit->selectAll();
+    edit->setMinimumWidth(label->fontMetrics().averageCharWidth() * 40);
+    label->setBuddy(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = edit->text();
+    return true;
+}
+
+} // namespace sleevo

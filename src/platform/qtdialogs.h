@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace sleevo {
+
+class QtDialogs : public TDialogs {
+public:
+    // Boxes are modal to owner, the main window.
+    void setOwner(QWidget *owner) { mOwner = owner; }
+
+    MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
+    void notice(const QString &text) override;
+    void error(const QString &text) override;
+    bool inputQuery(const QString &title, const QString &prompt, QString &text,
+                    int maxLength) override;
+
+private:
+    QPointer<QWidget> mOwner;
+};
+
+} // namespace sleevo

@@ -1,0 +1,45 @@
+#include "surface/painting.h"
+
+#include "platform/colors.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace sleevo {
+
+void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth)
+{
+    const int p = penWidth;
+    int x = p / 2;
+    int y = p / 2;
+    int w = box.width() - p + 1;
+    int h = box.height() - p + 1;
+    if (kind == ShapeKind::Circle) {
+        const int side = std::min(w, h);
+        if (w > h)
+            x += (w - h) / 2;
+        else
+            y += (h - w) / 2;
+        w = h = side;
+    }
+    if (w <= 0 || h <= 0)
+        return;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, kind == ShapeKind::Circle);
+    QPen pen(toQColor(clBlack));
+    pen.setWidth(p);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(toQColor(clWhite));
+    // The outline runs along the figure's outermost pixels: from the left column to
+    // the column before its exclusive right edge.
+    const QRectF outline(x + 0.5, y + 0.5, w - 1, h - 1);
+    if (kind == ShapeKind::Circle)
+        painter.drawEllipse(outline);
+    else
+        painter.drawRect(outline);
+    painter.restore();
+}
+
+} // namespace sleevo

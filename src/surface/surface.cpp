@@ -1,0 +1,73 @@
+// The label surface's handlers of the main window.
+
+#include "app/sleevoform.h"
+#include "surface/labeltypes.h"
+#include "surface/shape.h"
+
+#include <QRegion>
+
+namespace sleevo {
+
+void TSleevoForm::SetLabelType(int type)
+{
+    // 1. The sizes of the type's size class.
+    const bool mini = isMiniType(type);
+    const int w = mini ? MiniWidth : StandardWidth;
+    const int h = mini ? MiniHeight : StandardHeight;
+    const int holeW = mini ? MiniHoleWidth : StandardHoleWidth;
+    const int holeH = mini ? MiniHoleHeight : StandardHoleHeight;
+
+    // 2. The surface's height, then its width.
+    Panel3->resize(Panel3->width(), h);
+    Panel3->resize(w, h);
+
+    // 3. Centred in the workspace.
+    Panel3->move((Panel1->width() - Panel3->width()) / 2, (Panel1->height() - Panel3->height()) / 2);
+
+    // 4. The surface's region; it clips every element on the surface.
+    const bool square = isCaseType(type);
+    Panel3->setMask(QRegion(0, 0, w, h, square ? QRegion::Rectangle : QRegion::Ellipse));
+
+    // 5. The label outline.
+    if (square) {
+        Shape1->setGeometry(0, 0, w, h);
+        Shape1->setShape(ShapeKind::Rectangle);
+    } else {
+        Shape1->setGeometry(0, 0, w - 1, h - 1);
+        Shape1->setShape(ShapeKind::Circle);
+    }
+
+    // 6. Case labels have no hole.
+    if (square) {
+        Panel5->hide();
+        Shape2->hide();
+        return;
+    }
+
+    // 7. The hole, centred, with its own elliptic region.
+    Panel5->resize(Panel5->width(), holeH);
+    Panel5->resize(holeW, holeH);
+    Panel5->move((Panel3->width() - Panel5->width()) / 2, (Panel3->height() - Panel5->height()) / 2);
+    Panel5->setMask(QRegion(0, 0, holeW, holeH, QRegion::Ellipse));
+
+    // 8. The hole's outline, one pixel up and left of the hole.
+    Shape2->setGeometry(Panel5->x() - 1, Panel5->y() - 1, holeW, holeH);
+    Shape2->setPenWidth(2);
+    Shape2->setShape(ShapeKind::Circle);
+    Shape2->show();
+    Panel5->show();
+}
+
+void TSleevoForm::TypeRadioGroupClick(QObject *Sender)
+{
+    FormClick(Sender);
+    SetLabelType(TypeRadioGroup->itemIndex());
+    SetModified();
+}
+
+void TSleevoForm::Shape1MouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    FormClick(Sender);
+}
+
+} // namespace sleevo

@@ -1,0 +1,51 @@
+# Helpers for the real-window tests: the program runs under Xvfb at 96 pixels per
+# inch with no window manager, so a window's position is its client area's.
+
+start_program() {
+    QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$1" &
+    PROGRAM_PID=$!
+}
+
+# wait_window TITLE-REGEX: sets WID, X, Y of the first window whose title matches.
+wait_window() {
+    WID=""
+    for _ in $(seq 1 150); do
+        WID=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$WID" ] && break
+        sleep 0.1
+    done
+    if [ -z "$WID" ]; then
+        echo "no window titled like '$1'"
+        return 1
+    fi
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+}
+
+screenshot() {
+    /usr/bin/import -window root "$1"
+}
+
+# pixel FILE X Y: the colour as RRGGBB.
+pixel() {
+    /usr/bin/convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+}
+
+# click_at X Y: a left click at a point of the window's client area.
+click_at() {
+    xdotool mousemove --window "$WID" "$1" "$2" click 1
+}
+
+# wait_exit SECONDS: waits for the program and checks its exit code is 0.
+wait_exit() {
+    for _ in $(seq 1 $(($1 * 10))); do
+        if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
+            wait "$PROGRAM_PID"
+            return $?
+        fi
+        sleep 0.1
+    done
+    echo "the program did not end"
+    kill "$PROGRAM_PID"
+    return 1
+}
