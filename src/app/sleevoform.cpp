@@ -119,6 +119,23 @@ void TSleevoForm::createControls()
 
     createRightPanel();
     createLeftPanel();
+    wireHandlers();
+}
+
+void TSleevoForm::wireHandlers()
+{
+    auto on = [this](void (TSleevoForm::*handler)(QObject *)) -> NotifyEvent {
+        return [this, handler](QObject *sender) { (this->*handler)(sender); };
+    };
+    InsertSpeedButton->OnClick = on(&TSleevoForm::InsertSpeedButtonClick);
+    ModifySpeedButton->OnClick = on(&TSleevoForm::ModifySpeedButtonClick);
+    DeleteSpeedButton->OnClick = on(&TSleevoForm::DeleteSpeedButtonClick);
+    FontSpeedButton->OnClick = on(&TSleevoForm::FontSpeedButtonClick);
+    ColorSpeedButton->OnClick = on(&TSleevoForm::ColorSpeedButtonClick);
+    LineSpeedButton->OnClick = on(&TSleevoForm::LineSpeedButtonClick);
+    TextCheckListBox->OnClick = on(&TSleevoForm::TextCheckListBoxClick);
+    HorizontalRadioGroup->OnClick = on(&TSleevoForm::HorizontalRadioGroupClick);
+    VerticalRadioGroup->OnClick = on(&TSleevoForm::VerticalRadioGroupClick);
 }
 
 void TSleevoForm::createRightPanel()
@@ -342,11 +359,18 @@ void TSleevoForm::FormCreate(QObject *)
     // 6. The zoom reference.
     ZoomTrackBar->Tag = ZoomTrackBar->position();
 
+    // 7. Font and colour of new items.
+    FontDialog.Font = windowFont();
+    ColorDialog.Color = windowFont().color;
+
     // 8. Document state.
     BackgroundFile.clear();
     FileName.clear();
     Modified = false;
     UpdateCaption();
+
+    // 10. The item slots.
+    CreateItemSlots();
 
     // 14. The "Standard" label.
     SetLabelType(ltStandard);
@@ -375,12 +399,6 @@ void TSleevoForm::FormClick(QObject *Sender)
     if (Sender != AlignmentRadioGroup && Sender != HorizontalRadioGroup
         && Sender != VerticalRadioGroup)
         ResetAlignment();
-}
-
-void TSleevoForm::ResetAlignment()
-{
-    HorizontalRadioGroup->setItemIndex(0);
-    VerticalRadioGroup->setItemIndex(0);
 }
 
 void TSleevoForm::CloseSpeedButtonClick(QObject *)

@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 
 #include <QWidget>
 #include <memory>
@@ -10,6 +11,7 @@
 
 namespace sleevo {
 
+class TItemLabel;
 class TShape;
 
 // The program's one window: the label designer. Its handlers are defined in the
@@ -74,6 +76,20 @@ public:
     QWidget *Image = nullptr;
     TPanel *Panel5 = nullptr;
 
+    // The item slots, numbered 1 to 100 by their stacking order: slot n is
+    // ItemSlots[n - 1].
+    static constexpr int ItemSlotCount = 100;
+    std::vector<TItemLabel *> ItemSlots;
+
+    // What the font and colour dialogs hold between commands: the font and colour
+    // of the next new item.
+    struct {
+        TFont Font;
+    } FontDialog;
+    struct {
+        TColor Color = clWindowText;
+    } ColorDialog;
+
     // Application shell.
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
@@ -89,7 +105,19 @@ public:
     void Shape1MouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
 
+    // Items.
+    void InsertSpeedButtonClick(QObject *Sender);
+    void LineSpeedButtonClick(QObject *Sender);
+    void ModifySpeedButtonClick(QObject *Sender);
+    void DeleteSpeedButtonClick(QObject *Sender);
+    void FontSpeedButtonClick(QObject *Sender);
+    void ColorSpeedButtonClick(QObject *Sender);
+    void TextCheckListBoxClick(QObject *Sender);
+    void ItemClick(QObject *Sender);
+
     // Alignment.
+    void HorizontalRadioGroupClick(QObject *Sender);
+    void VerticalRadioGroupClick(QObject *Sender);
     void ResetAlignment();
 
     static const QString WebAddress;
@@ -110,6 +138,13 @@ private:
     void createLeftPanel();
     TSpeedButton *addCommandButton(int left, const QString &caption, QStyle::StandardPixmap icon);
     void anchor(QWidget *widget, bool right);
+    void wireHandlers();
+    void CreateItemSlots();
+    bool SelectionPrelude(QObject *Sender);
+    void FocusItemList();
+    TItemLabel *ItemOfEntry(int index) const;
+    void FreeSlot(TItemLabel *slot);
+    void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
     void setClientSize(int width, int height);
     void alignControls();
 

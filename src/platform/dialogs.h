@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fonts.h"
+
 #include <QString>
 
 namespace sleevo {
@@ -26,6 +28,13 @@ public:
     // of it selected, and takes at most maxLength characters. False on Cancel.
     virtual bool inputQuery(const QString &title, const QString &prompt, QString &text,
                             int maxLength) = 0;
+
+    // The font dialog: face, style, size, strikeout, underline and colour, starting
+    // from font. On OK font holds the choice and true comes back.
+    virtual bool fontDialog(TFont &font) = 0;
+
+    // The colour dialog, starting from color. On OK color holds the choice.
+    virtual bool colorDialog(TColor &color) = 0;
 };
 
 } // namespace sleevo

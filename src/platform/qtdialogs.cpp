@@ -1,5 +1,8 @@
 #include "platform/qtdialogs.h"
 
+#include "platform/fontdialog.h"
+
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -80,6 +83,24 @@ bool QtDialogs::inputQuery(const QString &title, const QString &prompt, QString 
     if (dialog.exec() != QDialog::Accepted)
         return false;
     text = edit->text();
+    return true;
+}
+
+bool QtDialogs::fontDialog(TFont &font)
+{
+    TFontColorDialog dialog(font, mOwner);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font = dialog.selectedFont();
+    return true;
+}
+
+bool QtDialogs::colorDialog(TColor &color)
+{
+    const QColor chosen = QColorDialog::getColor(toQColor(color), mOwner);
+    if (!chosen.isValid())
+        return false;
+    color = fromQColor(chosen);
     return true;
 }
 

@@ -17,6 +17,8 @@ public:
     void error(const QString &text) override;
     bool inputQuery(const QString &title, const QString &prompt, QString &text,
                     int maxLength) override;
+    bool fontDialog(TFont &font) override;
+    bool colorDialog(TColor &color) override;
 
 private:
     QPointer<QWidget> mOwner;

@@ -2,6 +2,7 @@
 
 #include "platform/colors.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -40,6 +41,28 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth)
     else
         painter.drawRect(outline);
     painter.restore();
+}
+
+namespace {
+constexpr int kItemLayoutFlags = Qt::TextSingleLine | Qt::TextExpandTabs | Qt::TextShowMnemonic;
+constexpr int kItemTextFlags = Qt::AlignHCenter | Qt::AlignTop | kItemLayoutFlags;
+}
+
+void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
+                   const QColor &color)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, kItemTextFlags, text);
+    painter.restore();
+}
+
+QSize measureItemText(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
+    return QSize(metrics.size(kItemLayoutFlags, measured).width(), metrics.height());
 }
 
 } // namespace sleevo

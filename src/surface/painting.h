@@ -3,8 +3,12 @@
 // The drawing of the label's elements. The surface's widgets paint through these
 // functions and so does the output rendering, so screen, export and print agree.
 
+#include <QColor>
+#include <QRect>
 #include <QSize>
+#include <QString>
 
+class QFont;
 class QPainter;
 
 namespace sleevo {
@@ -17,5 +21,15 @@ enum class ShapeKind { Rectangle, Circle };
 // figure is filled white and outlined black with a pen p pixels wide, its right and
 // bottom edges exclusive.
 void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth);
+
+// A text item's text: one line, tabs expanded, centred horizontally at the top of
+// the box, no background; "&" underlines the next character and "&&" draws one "&".
+// The painter's clip cuts it at the box's edges.
+void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
+                   const QColor &color);
+
+// The box an auto-sized item takes: the text drawn on one line in font, by the same
+// rules as paintItemText; an empty text measures as one space.
+QSize measureItemText(const QString &text, const QFont &font);
 
 } // namespace sleevo

@@ -137,6 +137,10 @@ struct TypeCase {
     QRect shape2Rect;
 };
 
+// Names the case in test listings.
+inline void PrintTo(const TypeCase &c, std::ostream *os) { *os << c.name; }
+
+
 class LabelTypeGeometry : public FormFixture, public ::testing::WithParamInterface<TypeCase> {};
 
 TEST_P(LabelTypeGeometry, SurfaceOutlineAndHole)

@@ -25,6 +25,10 @@ struct RadioCase {
     bool runs;
 };
 
+// Names the case in test listings.
+inline void PrintTo(const RadioCase &c, std::ostream *os) { *os << c.name; }
+
+
 class RadioGroupRules : public ::testing::TestWithParam<RadioCase> {};
 
 TEST_P(RadioGroupRules, RunsHandlerOnlyWhenSelectionMovesToAnotherEntry)
@@ -174,6 +178,10 @@ struct RemoveCase {
     int removed;
     int currentAfter;
 };
+
+// Names the case in test listings.
+inline void PrintTo(const RemoveCase &c, std::ostream *os) { *os << c.name; }
+
 
 class CheckListBoxRemove : public CheckListBoxTest, public ::testing::WithParamInterface<RemoveCase> {};
 

@@ -2,6 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "support/scripteddialogs.h"
+#include "surface/itemlabel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,32 @@ protected:
         form = std::make_unique<TSleevoForm>(std::move(d), std::move(s));
     }
     void SetUp() override { createForm(); }
+
+    // Inserts a text item through Insert and returns its slot.
+    TItemLabel *insertText(const QString &text)
+    {
+        dialogs->answerQuery(text);
+        form->InsertSpeedButtonClick(form->InsertSpeedButton);
+        return lastEntryItem();
+    }
+    TItemLabel *insertLine()
+    {
+        form->InsertSpeedButtonClick(form->LineSpeedButton);
+        return lastEntryItem();
+    }
+    TItemLabel *lastEntryItem()
+    {
+        TCheckListBox *list = form->TextCheckListBox;
+        return list->count() ? static_cast<TItemLabel *>(list->object(list->count() - 1)) : nullptr;
+    }
+    TItemLabel *entryItem(int i) { return static_cast<TItemLabel *>(form->TextCheckListBox->object(i)); }
+    QList<bool> marks()
+    {
+        QList<bool> m;
+        for (int i = 0; i < form->TextCheckListBox->count(); ++i)
+            m << form->TextCheckListBox->checked(i);
+        return m;
+    }
 
     std::unique_ptr<TSleevoForm> form;
     ScriptedDialogs *dialogs = nullptr;

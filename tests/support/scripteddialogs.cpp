@@ -9,7 +9,10 @@ ScriptedDialogs::Answer ScriptedDialogs::next(const QString &call)
     calls << call;
     if (mAnswers.empty()) {
         ADD_FAILURE() << "unexpected dialog: " << call.toStdString();
-        return {};
+        Answer cancelled;
+        cancelled.ok = false;
+        cancelled.button = MsgButton::Cancel;
+        return cancelled;
     }
     Answer a = mAnswers.front();
     mAnswers.pop_front();
@@ -41,6 +44,26 @@ bool ScriptedDialogs::inputQuery(const QString &title, const QString &prompt, QS
     if (!a.ok)
         return false;
     text = a.text.left(maxLength);
+    return true;
+}
+
+bool ScriptedDialogs::fontDialog(TFont &font)
+{
+    lastFontShown = font;
+    const Answer a = next(QStringLiteral("font: ") + font.name);
+    if (!a.ok)
+        return false;
+    font = a.font;
+    return true;
+}
+
+bool ScriptedDialogs::colorDialog(TColor &color)
+{
+    lastColorShown = color;
+    const Answer a = next(QStringLiteral("color: ") + QString::number(color));
+    if (!a.ok)
+        return false;
+    color = a.color;
     return true;
 }
 

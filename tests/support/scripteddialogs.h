@@ -15,26 +15,37 @@ namespace sleevo::test {
 class ScriptedDialogs : public TDialogs {
 public:
     struct Answer {
-        bool ok = false;       // inputQuery: OK or Cancel
-        MsgButton button = MsgButton::Cancel;
+        bool ok = true;        // false: the dialog is cancelled
+        MsgButton button = MsgButton::Ok;
         QString text;          // inputQuery: the text typed
+        TFont font;            // fontDialog: the font chosen
+        TColor color = 0;      // colorDialog: the colour chosen
     };
 
-    void answerQuestion(MsgButton b) { mAnswers.push_back({true, b, {}}); }
-    void answerQuery(const QString &text) { mAnswers.push_back({true, MsgButton::Ok, text}); }
-    void cancelQuery() { mAnswers.push_back({false, MsgButton::Cancel, {}}); }
+    void answerQuestion(MsgButton b) { push().button = b; }
+    void answerQuery(const QString &text) { push().text = text; }
+    void cancelQuery() { push().ok = false; }
+    // Cancels whichever dialog comes next.
+    void cancelDialog() { cancelQuery(); }
+    void answerFont(const TFont &font) { push().font = font; }
+    void answerColor(TColor color) { push().color = color; }
 
     MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
     void notice(const QString &text) override;
     void error(const QString &text) override;
     bool inputQuery(const QString &title, const QString &prompt, QString &text, int maxLength) override;
+    bool fontDialog(TFont &font) override;
+    bool colorDialog(TColor &color) override;
 
     QStringList calls;
     MsgButton lastDefaultButton = MsgButton::None;
     int lastMaxLength = 0;
     QString lastQueryInitialText;
+    TFont lastFontShown;
+    TColor lastColorShown = 0;
 
 private:
+    Answer &push() { return mAnswers.emplace_back(); }
     Answer next(const QString &call);
     std::deque<Answer> mAnswers;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace sleevo {
+
+// A line item's text: a run of 126 underscores, drawn as a horizontal rule.
+const QString &LineText();
+
+// The text without its leading and trailing characters of code 32 or below.
+QString trimText(const QString &text);
+
+// The top edge of a new item: two pixels below the lowest item, back to 10 at the
+// top of the label when there is none or no room is left, and past the hole's
+// outline when it would start inside it.
+struct HoleOutline {
+    bool shown = false;
+    int top = 0;
+    int height = 0;
+};
+int newItemTop(int lowestBottom, int surfaceHeight, const HoleOutline &hole);
+
+// One box edge along an axis: the left edge and width, or the top edge and height.
+struct Span {
+    int pos;
+    int size;
+};
+
+enum AlignChoice : int { acNone = 0, acNear = 1, acCenter = 2, acFar = 3, acEqually = 4 };
+
+// New positions for the checked items, in list order. The first is the reference
+// for "Left/Top", "Center" and "Right/Bottom"; "Equally" spreads them from the
+// smallest to the largest position when there are two or more, the smallest is not
+// negative and the two differ. Otherwise positions stay as they are.
+std::vector<int> alignedPositions(AlignChoice choice, const std::vector<Span> &checked);
+
+} // namespace sleevo

@@ -1,0 +1,297 @@
+// The text and line items of the main window: slots, the item list and the
+// commands that act on them.
+
+#include "app/sleevoform.h"
+#include "surface/itemlabel.h"
+#include "surface/itemrules.h"
+#include "surface/shape.h"
+
+#include <algorithm>
+
+namespace sleevo {
+
+namespace {
+constexpr int kMaxTypedText = 255;
+}
+
+void TSleevoForm::CreateItemSlots()
+{
+    ItemSlots.reserve(ItemSlotCount);
+    for (int n = 1; n <= ItemSlotCount; ++n) {
+        auto *slot = new TItemLabel(mPpi, Panel3);
+        slot->setObjectName(QStringLiteral("ItemSlot%1").arg(n));
+        slot->move(0, 0);
+        slot->hide();
+        // Above the picture and the lower slots, below the hole.
+        slot->stackUnder(Panel5);
+        ItemSlots.push_back(slot);
+    }
+}
+
+TItemLabel *TSleevoForm::ItemOfEntry(int index) const
+{
+    return static_cast<TItemLabel *>(TextCheckListBox->object(index));
+}
+
+void TSleevoForm::FocusItemList()
+{
+    if (TextCheckListBox->isVisible() && TextCheckListBox->isEnabled())
+        TextCheckListBox->setFocus();
+}
+
+// Font, Color and Delete act on the checked entries; the current entry supplies
+// what their dialogs show. False when there is nothing to act on.
+bool TSleevoForm::SelectionPrelude(QObject *Sender)
+{
+    // 1.-2.
+    FormClick(Sender);
+    FocusItemList();
+
+    // 3.
+    TCheckListBox *list = TextCheckListBox;
+    if (list->count() == 0)
+        return false;
+
+    // 4. The first checked entry becomes current when none is.
+    bool found = false;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->checked(i)) {
+            if (list->itemIndex() < 0)
+                list->setItemIndex(i);
+            found = true;
+            break;
+        }
+    }
+
+    // 5.
+    if (list->itemIndex() < 0)
+        return false;
+
+    // 6.
+    if (!found)
+        list->setChecked(list->itemIndex(), true);
+    return true;
+}
+
+void TSleevoForm::FreeSlot(TItemLabel *slot)
+{
+    slot->setText(QString());
+    slot->hide();
+    slot->OnClick = nullptr;
+    slot->setAutoSize(true);
+    slot->setItemFont(windowFont());
+}
+
+void TSleevoForm::InsertSpeedButtonClick(QObject *Sender)
+{
+    // 1.
+    FormClick(Sender);
+    FocusItemList();
+
+    // 2. The text.
+    const bool line = Sender == LineSpeedButton;
+    QString text;
+    if (line) {
+        text = LineText();
+    } else {
+        if (!mDialogs->inputQuery(QStringLiteral("Text"), QStringLiteral("Insert Text:"), text,
+                                  kMaxTypedText))
+            return;
+        text = trimText(text);
+        if (text.isEmpty())
+            return;
+    }
+
+    // 3. The first free slot.
+    const auto free = std::find_if(ItemSlots.begin(), ItemSlots.end(),
+                                   [](const TItemLabel *s) { return s->isHidden(); });
+    if (free == ItemSlots.end()) {
+        mDialogs->notice(QStringLiteral("Too many Text and Lne."));
+        return;
+    }
+    TItemLabel *slot = *free;
+
+    // 4. The top edge: below the lowest item.
+    int lowestBottom = 0;
+    for (const TItemLabel *s : ItemSlots) {
+        if (!s->isHidden())
+            lowestBottom = std::max(lowestBottom, s->y() + s->height());
+    }
+    const int y = newItemTop(lowestBottom, Panel3->height(),
+                             {!Shape2->isHidden(), Shape2->y(), Shape2->height()});
+
+    // 5. Measured in the slot's own font, the window's.
+    slot->setText(text);
+    slot->setAutoSize(true);
+
+    // 6. A rule: 100 wide, two lines high.
+    if (line) {
+        const int lineHeight = slot->height();
+        slot->setAutoSize(false);
+        slot->resize(100, 2 * lineHeight);
+    }
+
+    // 7. Centred by its width so far.
+    slot->show();
+    slot->move((Panel3->width() - slot->width()) / 2, y);
+
+    // 8.
+    slot->OnClick = [this](QObject *s) { ItemClick(s); };
+
+    // 9. The font and colour the dialogs hold.
+    slot->setItemFont(FontDialog.Font);
+    slot->setFontColor(ColorDialog.Color);
+
+    // 10. The new entry, alone checked and current.
+    TCheckListBox *list = TextCheckListBox;
+    for (int i = 0; i < list->count(); ++i)
+        list->setChecked(i, false);
+    const int entry = list->append(text, slot);
+    list->setItemIndex(entry);
+    list->setChecked(entry, true);
+
+    // 11.
+    SetModified();
+}
+
+void TSleevoForm::LineSpeedButtonClick(QObject *Sender)
+{
+    InsertSpeedButtonClick(Sender);
+}
+
+void TSleevoForm::ModifySpeedButtonClick(QObject *Sender)
+{
+    // 1.
+    FormClick(Sender);
+    FocusItemList();
+
+    // 2. Only the current entry counts.
+    TCheckListBox *list = TextCheckListBox;
+    const int current = list->itemIndex();
+    if (current < 0)
+        return;
+
+    // 3.
+    for (int i = 0; i < list->count(); ++i)
+        list->setChecked(i, false);
+    list->setChecked(current, true);
+
+    // 4. A rule has no text to edit: its font is what changes.
+    if (list->text(current) == LineText()) {
+        FontSpeedButtonClick(FontSpeedButton);
+        return;
+    }
+
+    // 5.
+    QString text = list->text(current);
+    if (!mDialogs->inputQuery(QStringLiteral("Text"), QStringLiteral("Modify Text:"), text,
+                              kMaxTypedText))
+        return;
+    text = trimText(text);
+    if (text.isEmpty() || text == list->text(current))
+        return;
+
+    // 6.
+    list->setText(current, text);
+    ItemOfEntry(current)->setText(text);
+
+    // 7.
+    SetModified();
+}
+
+void TSleevoForm::DeleteSpeedButtonClick(QObject *Sender)
+{
+    // 1.
+    if (!SelectionPrelude(Sender))
+        return;
+
+    // 2. New deletes everything without asking.
+    if (Sender != NewSpeedButton
+        && mDialogs->question(QStringLiteral("Do you sure to delete the selected Text items?"),
+                              false, MsgButton::No)
+            != MsgButton::Yes)
+        return;
+
+    // 3.
+    TCheckListBox *list = TextCheckListBox;
+    for (;;) {
+        int first = -1;
+        for (int i = 0; i < list->count() && first < 0; ++i) {
+            if (list->checked(i))
+                first = i;
+        }
+        if (first < 0)
+            break;
+        FreeSlot(ItemOfEntry(first));
+        list->remove(first);
+    }
+
+    // 4.
+    SetModified();
+}
+
+void TSleevoForm::FontSpeedButtonClick(QObject *Sender)
+{
+    // 1.
+    if (!SelectionPrelude(Sender))
+        return;
+
+    // 2.
+    TCheckListBox *list = TextCheckListBox;
+    FontDialog.Font = ItemOfEntry(list->itemIndex())->itemFont();
+
+    // 3.
+    if (mDialogs->fontDialog(FontDialog.Font)) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->checked(i))
+                ItemOfEntry(i)->setItemFont(FontDialog.Font);
+        }
+    }
+
+    // 4. Confirmed or not.
+    SetModified();
+}
+
+void TSleevoForm::ColorSpeedButtonClick(QObject *Sender)
+{
+    // 1.
+    if (!SelectionPrelude(Sender))
+        return;
+
+    // 2.
+    TCheckListBox *list = TextCheckListBox;
+    ColorDialog.Color = ItemOfEntry(list->itemIndex())->itemFont().color;
+
+    // 3.
+    if (mDialogs->colorDialog(ColorDialog.Color)) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->checked(i))
+                ItemOfEntry(i)->setFontColor(ColorDialog.Color);
+        }
+    }
+
+    // 4. Confirmed or not.
+    SetModified();
+}
+
+void TSleevoForm::TextCheckListBoxClick(QObject *Sender)
+{
+    FormClick(Sender);
+}
+
+// A click on an item makes it the current entry and the only checked one.
+void TSleevoForm::ItemClick(QObject *Sender)
+{
+    TCheckListBox *list = TextCheckListBox;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->checked(i))
+            list->setChecked(i, false);
+        if (list->object(i) == Sender) {
+            if (list->itemIndex() != i)
+                list->setItemIndex(i);
+            list->setChecked(i, true);
+        }
+    }
+}
+
+} // namespace sleevo

@@ -1,0 +1,45 @@
+#!/bin/bash
+# In the real window: Insert, typing a text and OK shows the item on the disc, its
+# entry checked and current in the list, and the caption "Sleevo - [new*]".
+set -euo pipefail
+if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
+    exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+fi
+. "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+
+start_program "$1"
+wait_window '^Sleevo - \[new\]$'
+main=$WID; mx=$X; my=$Y
+screenshot "$work/before.png"
+
+# Insert, in the text group at the bottom of the tool column.
+click_at 585 380
+wait_window '^Text$'
+xdotool type --delay 20 "Hello Sleevo"
+xdotool key Return
+WID=$main
+wait_window '^Sleevo - \[new\*\]$'
+screenshot "$work/after.png"
+
+# The item: centred at the top of the disc (surface at (46, 113), first item at 10).
+dark=0
+for dy in $(seq 10 24); do
+    for dx in $(seq -40 40); do
+        p=$(pixel "$work/after.png" $((mx + 46 + 226 + dx)) $((my + 113 + dy)))
+        [ "$p" != "FFFFFF" ] && dark=$((dark + 1))
+    done
+done
+echo "item pixels drawn: $dark"
+[ "$dark" -gt 20 ] || { echo "no item on the disc"; exit 1; }
+
+# The list's first entry is current (highlighted) where it was blank before.
+row_before=$(pixel "$work/before.png" $((mx + 562 + 120)) $((my + 307 + 8)))
+row_after=$(pixel "$work/after.png" $((mx + 562 + 120)) $((my + 307 + 8)))
+echo "list row before $row_before, after $row_after"
+[ "$row_before" != "$row_after" ] || { echo "the entry is not current"; exit 1; }
+[ -n "${SLEEVO_SHOT:-}" ] && cp "$work/after.png" "$SLEEVO_SHOT"
+
+click_at 503 70
+wait_exit 10
