@@ -24,15 +24,9 @@ wait_window '^Sleevo - \[new\*\]$'
 screenshot "$work/after.png"
 
 # The item: centred at the top of the disc (surface at (46, 113), first item at 10).
-dark=0
-for dy in $(seq 10 24); do
-    for dx in $(seq -40 40); do
-        p=$(pixel "$work/after.png" $((mx + 46 + 226 + dx)) $((my + 113 + dy)))
-        [ "$p" != "FFFFFF" ] && dark=$((dark + 1))
-    done
-done
-echo "item pixels drawn: $dark"
-[ "$dark" -gt 20 ] || { echo "no item on the disc"; exit 1; }
+dark=$(darkest "$work/after.png" $((mx + 46 + 186)) $((my + 113 + 10)) 81 15)
+echo "darkest pixel of the item: $dark"
+[ "$dark" -lt 100 ] || { echo "no item on the disc"; exit 1; }
 
 # The list's first entry is current (highlighted) where it was blank before.
 row_before=$(pixel "$work/before.png" $((mx + 562 + 120)) $((my + 307 + 8)))

@@ -31,6 +31,11 @@ pixel() {
     /usr/bin/convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
 
+# darkest FILE X Y W H: the darkest grey level (0 to 255) in a region.
+darkest() {
+    /usr/bin/convert "$1" -crop "${4}x${5}+${2}+${3}" -colorspace gray -format '%[fx:int(255*minima)]' info:
+}
+
 # click_at X Y: a left click at a point of the window's client area.
 click_at() {
     xdotool mousemove --window "$WID" "$1" "$2" click 1
