@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
     auto dialogs = std::make_unique<sleevo::QtDialogs>();
     sleevo::QtDialogs *qtDialogs = dialogs.get();
     {
-        sleevo::TSleevoForm form(std::move(dialogs), std::make_unique<sleevo::QtDesktop>());
+        sleevo::TSleevoForm form(std::move(dialogs), std::make_unique<sleevo::QtDesktop>(),
+                                 std::make_unique<sleevo::QtCursor>());
         qtDialogs->setOwner(&form);
         form.show();
         QApplication::exec();

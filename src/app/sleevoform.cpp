@@ -1,8 +1,10 @@
 #include "app/sleevoform.h"
 
 #include "app/windowrules.h"
+#include "mover/mover.h"
 #include "platform/metrics.h"
 #include "surface/labeltypes.h"
+#include "surface/picture.h"
 #include "surface/shape.h"
 
 #include <QCoreApplication>
@@ -50,8 +52,9 @@ QPixmap makeLogo(QSize size, const QFont &windowFont)
 } // namespace
 
 TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDesktop> desktop,
-                         QWidget *parent)
-    : QWidget(parent), mDialogs(std::move(dialogs)), mDesktop(std::move(desktop))
+                         std::unique_ptr<TCursor> cursor, QWidget *parent)
+    : QWidget(parent), mDialogs(std::move(dialogs)), mDesktop(std::move(desktop)),
+      mCursor(std::move(cursor))
 {
     SleevoForm = this;
     setErrorReporter([this](const QString &message) { mDialogs->error(message); });
@@ -284,7 +287,7 @@ void TSleevoForm::createLeftPanel()
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->OnMouseDown = Shape1->OnMouseDown;
 
-    Image = new QWidget(Panel3);
+    Image = new TImage(Panel3);
     Image->setObjectName(QStringLiteral("Image"));
     Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
     Image->hide();
@@ -369,8 +372,19 @@ void TSleevoForm::FormCreate(QObject *)
     Modified = false;
     UpdateCaption();
 
-    // 10. The item slots.
+    // 9. The mover, with the background picture first.
+    Mover = new TMover(this, *mCursor);
+    Mover->AddControl(Image);
+
+    // 10. The item slots, each registered with the mover.
     CreateItemSlots();
+
+    // 11.
+    Mover->SetActive(true);
+
+    // 12. The picture's natural size: the element's design size.
+    ImageNaturalWidth = Image->width();
+    ImageNaturalHeight = Image->height();
 
     // 14. The "Standard" label.
     SetLabelType(ltStandard);
@@ -379,7 +393,11 @@ void TSleevoForm::FormCreate(QObject *)
     move(centredWindowPos(mDesktop->workAreaSize(), frameGeometry().size()));
 }
 
-void TSleevoForm::FormDestroy(QObject *) {}
+void TSleevoForm::FormDestroy(QObject *)
+{
+    delete Mover;
+    Mover = nullptr;
+}
 
 void TSleevoForm::SetModified()
 {
@@ -396,6 +414,7 @@ void TSleevoForm::UpdateCaption()
 
 void TSleevoForm::FormClick(QObject *Sender)
 {
+    Mover->SetNodesVisible(false);
     if (Sender != AlignmentRadioGroup && Sender != HorizontalRadioGroup
         && Sender != VerticalRadioGroup)
         ResetAlignment();

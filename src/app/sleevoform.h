@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -11,7 +12,9 @@
 
 namespace sleevo {
 
+class TImage;
 class TItemLabel;
+class TMover;
 class TShape;
 
 // The program's one window: the label designer. Its handlers are defined in the
@@ -19,11 +22,12 @@ class TShape;
 class TSleevoForm : public QWidget {
 public:
     TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDesktop> desktop,
-                QWidget *parent = nullptr);
+                std::unique_ptr<TCursor> cursor, QWidget *parent = nullptr);
     ~TSleevoForm() override;
 
     TDialogs &dialogs() { return *mDialogs; }
     TDesktop &desktop() { return *mDesktop; }
+    TCursor &cursor() { return *mCursor; }
     // The screen's pixels per inch when the window was created.
     int ppi() const { return mPpi; }
 
@@ -73,8 +77,11 @@ public:
     TPanel *Panel3 = nullptr;
     TShape *Shape1 = nullptr;
     TShape *Shape2 = nullptr;
-    QWidget *Image = nullptr;
+    TImage *Image = nullptr;
     TPanel *Panel5 = nullptr;
+
+    // Drags and resizes the picture and the items.
+    TMover *Mover = nullptr;
 
     // The item slots, numbered 1 to 100 by their stacking order: slot n is
     // ItemSlots[n - 1].
@@ -150,6 +157,7 @@ private:
 
     std::unique_ptr<TDialogs> mDialogs;
     std::unique_ptr<TDesktop> mDesktop;
+    std::unique_ptr<TCursor> mCursor;
     int mPpi = 96;
     int mTextHeight = 13;
     std::vector<Anchor> mAnchors;

@@ -9,7 +9,7 @@ namespace sleevo {
 
 // ---- TPanel
 
-TPanel::TPanel(QWidget *parent) : TClickable<QFrame>(parent)
+TPanel::TPanel(QWidget *parent) : TMouseEvents<QFrame>(parent)
 {
     setBevel(Bevel::None);
 }

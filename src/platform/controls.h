@@ -8,7 +8,7 @@
 //   or from code;
 // - the check-list box reports clicks into it and keyboard moves of its current
 //   entry; marks and the current entry set from code report nothing;
-// - panels, pictures and labels report a completed left click.
+// - panels, pictures and labels report presses, moves, releases and clicks.
 // Every handler gets the control as its sender and runs through dispatchEvent.
 
 #include "platform/colors.h"
@@ -27,35 +27,62 @@ class QRadioButton;
 
 namespace sleevo {
 
-// Adds OnClick to a widget: a left press and release over it.
+// The mouse events of a control. Handlers may be replaced at any time (the mover
+// binds the press, move and release of the elements it drags).
+class TMouseControl {
+public:
+    virtual ~TMouseControl() = default;
+    NotifyEvent OnClick;
+    MouseEvent OnMouseDown;
+    MouseMoveEvent OnMouseMove;
+    MouseEvent OnMouseUp;
+};
+
+// Delivers a widget's mouse events to its handlers: press, move and release, and a
+// click (a left press and release over the widget) just before the release.
 template <class Base>
-class TClickable : public Base {
+class TMouseEvents : public Base, public TMouseControl {
 public:
     using Base::Base;
-    NotifyEvent OnClick;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override
     {
-        mPressed = e->button() == Qt::LeftButton;
         e->accept();
+        if (e->button() == Qt::LeftButton)
+            mLeftPressed = true;
+        if (OnMouseDown) {
+            const QPoint p = e->position().toPoint();
+            dispatchEvent([&] { OnMouseDown(this, e->button(), e->modifiers(), p.x(), p.y()); });
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        if (OnMouseMove) {
+            const QPoint p = e->position().toPoint();
+            dispatchEvent([&] { OnMouseMove(this, e->modifiers(), p.x(), p.y()); });
+        }
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         e->accept();
-        const bool click = mPressed && e->button() == Qt::LeftButton
-            && this->rect().contains(e->position().toPoint());
-        mPressed = false;
+        const QPoint p = e->position().toPoint();
+        const bool click = mLeftPressed && e->button() == Qt::LeftButton && this->rect().contains(p);
+        if (e->button() == Qt::LeftButton)
+            mLeftPressed = false;
         if (click && OnClick)
             dispatchEvent([this] { OnClick(this); });
+        if (OnMouseUp)
+            dispatchEvent([&] { OnMouseUp(this, e->button(), e->modifiers(), p.x(), p.y()); });
     }
 
 private:
-    bool mPressed = false;
+    bool mLeftPressed = false;
 };
 
 // A panel: a plain area in a colour of the program's encoding, with an optional bevel.
-class TPanel : public TClickable<QFrame> {
+class TPanel : public TMouseEvents<QFrame> {
 public:
     enum class Bevel { None, Raised, Lowered };
 
@@ -72,8 +99,8 @@ private:
     TColor mColor = clBtnFace;
 };
 
-using TImageView = TClickable<QLabel>;
-using TTextLabel = TClickable<QLabel>;
+using TImageView = TMouseEvents<QLabel>;
+using TTextLabel = TMouseEvents<QLabel>;
 
 class TRadioGroup : public QGroupBox {
 public:

@@ -1,14 +1,13 @@
 #include "surface/itemlabel.h"
 
-#include "platform/dispatch.h"
 #include "surface/painting.h"
 
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace sleevo {
 
-TItemLabel::TItemLabel(int ppi, QWidget *parent) : QWidget(parent), mPpi(ppi)
+TItemLabel::TItemLabel(int ppi, QWidget *parent) : TMouseEvents<QWidget>(parent), mPpi(ppi)
 {
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -18,6 +17,7 @@ void TItemLabel::setText(const QString &text)
     if (text == mText)
         return;
     mText = text;
+    mDrawing = QImage();
     adjustBounds();
     update();
 }
@@ -35,6 +35,7 @@ void TItemLabel::setItemFont(const TFont &font)
     if (font == mFont)
         return;
     mFont = font;
+    mDrawing = QImage();
     adjustBounds();
     update();
 }
@@ -51,9 +52,15 @@ QFont TItemLabel::drawFont() const
     return toQFont(mFont, mPpi);
 }
 
-void TItemLabel::paintTo(QPainter &painter, const QRect &box) const
+const QImage &TItemLabel::drawing() const
 {
-    paintItemText(painter, box, mText, drawFont(), toQColor(mFont.color, palette()));
+    if (mDrawing.size() != size() && !size().isEmpty()) {
+        mDrawing = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        mDrawing.fill(Qt::transparent);
+        QPainter painter(&mDrawing);
+        paintItemText(painter, mDrawing.rect(), mText, drawFont(), toQColor(mFont.color, palette()));
+    }
+    return mDrawing;
 }
 
 void TItemLabel::adjustBounds()
@@ -63,43 +70,11 @@ void TItemLabel::adjustBounds()
     resize(measureItemText(mText, drawFont()));
 }
 
-void TItemLabel::paintEvent(QPaintEvent *)
+void TItemLabel::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
-    paintTo(painter, rect());
+    painter.drawImage(e->rect(), drawing(), e->rect());
 }
 
-void TItemLabel::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-    mLeftPressed = e->button() == Qt::LeftButton;
-    if (!OnMouseDown)
-        return;
-    const QPoint p = e->position().toPoint();
-    dispatchEvent([&] { OnMouseDown(this, e->button(), e->modifiers(), p.x(), p.y()); });
-}
-
-void TItemLabel::mouseMoveEvent(QMouseEvent *e)
-{
-    e->accept();
-    if (!OnMouseMove)
-        return;
-    const QPoint p = e->position().toPoint();
-    dispatchEvent([&] { OnMouseMove(this, e->modifiers(), p.x(), p.y()); });
-}
-
-// A left press and release over the item is a click, delivered before the release.
-void TItemLabel::mouseReleaseEvent(QMouseEvent *e)
-{
-    e->accept();
-    const QPoint p = e->position().toPoint();
-    const bool click = mLeftPressed && e->button() == Qt::LeftButton && rect().contains(p);
-    if (e->button() == Qt::LeftButton)
-        mLeftPressed = false;
-    if (click && OnClick)
-        dispatchEvent([this] { OnClick(this); });
-    if (OnMouseUp)
-        dispatchEvent([&] { OnMouseUp(this, e->button(), e->modifiers(), p.x(), p.y()); });
-}
 
 } // namespace sleevo

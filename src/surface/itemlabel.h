@@ -1,15 +1,16 @@
 #pragma once
 
-#include "platform/events.h"
+#include "platform/controls.h"
 #include "platform/fonts.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace sleevo {
 
 // One item slot on the label surface: a text drawn in its font, in a box that
 // follows the text while auto-size is on and keeps its size while it is off.
-class TItemLabel : public QWidget {
+class TItemLabel : public TMouseEvents<QWidget> {
 public:
     TItemLabel(int ppi, QWidget *parent = nullptr);
 
@@ -23,18 +24,12 @@ public:
 
     // The font the item draws with at the window's resolution.
     QFont drawFont() const;
-    void paintTo(QPainter &painter, const QRect &box) const;
-
-    NotifyEvent OnClick;
-    MouseEvent OnMouseDown;
-    MouseMoveEvent OnMouseMove;
-    MouseEvent OnMouseUp;
+    // The item as drawn in its box, with a transparent background; kept until the
+    // text, font or size changes, so repaints over it only copy pixels.
+    const QImage &drawing() const;
 
 protected:
     void paintEvent(QPaintEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     // Measures the box again from the text, keeping left and top, while auto-size is on.
@@ -44,7 +39,7 @@ private:
     bool mAutoSize = true;
     TFont mFont;
     int mPpi;
-    bool mLeftPressed = false;
+    mutable QImage mDrawing;
 };
 
 } // namespace sleevo

@@ -2,6 +2,7 @@
 // commands that act on them.
 
 #include "app/sleevoform.h"
+#include "mover/mover.h"
 #include "surface/itemlabel.h"
 #include "surface/itemrules.h"
 #include "surface/shape.h"
@@ -25,6 +26,7 @@ void TSleevoForm::CreateItemSlots()
         // Above the picture and the lower slots, below the hole.
         slot->stackUnder(Panel5);
         ItemSlots.push_back(slot);
+        Mover->AddControl(slot);
     }
 }
 

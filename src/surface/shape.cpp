@@ -1,19 +1,18 @@
 #include "surface/shape.h"
 
-#include "platform/dispatch.h"
-
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace sleevo {
 
-TShape::TShape(QWidget *parent) : QWidget(parent) {}
+TShape::TShape(QWidget *parent) : TMouseEvents<QWidget>(parent) {}
 
 void TShape::setShape(ShapeKind shape)
 {
     if (shape == mShape)
         return;
     mShape = shape;
+    mCache = QImage();
     update();
 }
 
@@ -22,24 +21,20 @@ void TShape::setPenWidth(int width)
     if (width == mPenWidth)
         return;
     mPenWidth = width;
+    mCache = QImage();
     update();
 }
 
-void TShape::paintEvent(QPaintEvent *)
+void TShape::paintEvent(QPaintEvent *e)
 {
+    if (mCache.size() != size()) {
+        mCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        mCache.fill(Qt::transparent);
+        QPainter cachePainter(&mCache);
+        paintShape(cachePainter, size(), mShape, mPenWidth);
+    }
     QPainter painter(this);
-    paintShape(painter, size(), mShape, mPenWidth);
-}
-
-void TShape::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-    if (!OnMouseDown)
-        return;
-    const QPoint p = e->position().toPoint();
-    const Qt::MouseButton button = e->button();
-    const Qt::KeyboardModifiers shift = e->modifiers();
-    dispatchEvent([&] { OnMouseDown(this, button, shift, p.x(), p.y()); });
+    painter.drawImage(e->rect(), mCache, e->rect());
 }
 
 } // namespace sleevo

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "platform/events.h"
+#include "platform/controls.h"
 #include "surface/painting.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace sleevo {
 
 // An outline shape drawn on the label surface.
-class TShape : public QWidget {
+class TShape : public TMouseEvents<QWidget> {
 public:
     explicit TShape(QWidget *parent = nullptr);
 
@@ -17,15 +18,14 @@ public:
     int penWidth() const { return mPenWidth; }
     void setPenWidth(int width);
 
-    MouseEvent OnMouseDown;
-
 protected:
     void paintEvent(QPaintEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     ShapeKind mShape = ShapeKind::Rectangle;
     int mPenWidth = 1;
+    // The drawn shape, kept so that a drag over it only copies the exposed pixels.
+    QImage mCache;
 };
 
 } // namespace sleevo

@@ -11,15 +11,10 @@ trap 'rm -rf "$work"; kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
 
 start_program "$1"
 wait_window '^Sleevo - \[new\]$'
-main=$WID; mx=$X; my=$Y
+mx=$X; my=$Y
 screenshot "$work/before.png"
 
-# Insert, in the text group at the bottom of the tool column.
-click_at 585 380
-wait_window '^Text$'
-xdotool type --delay 20 "Hello Sleevo"
-xdotool key Return
-WID=$main
+insert_text "Hello Sleevo"
 wait_window '^Sleevo - \[new\*\]$'
 screenshot "$work/after.png"
 

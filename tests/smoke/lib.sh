@@ -54,3 +54,14 @@ wait_exit() {
     kill "$PROGRAM_PID"
     return 1
 }
+
+# insert_text TEXT: Insert in the text group, type TEXT, OK; back on the main window.
+insert_text() {
+    local main=$WID
+    click_at 585 380
+    wait_window '^Text$'
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    WID=$main
+    wait_window '^Sleevo - (\[new\*\]|.*\*)$'
+}

@@ -15,9 +15,12 @@ protected:
     {
         auto d = std::make_unique<ScriptedDialogs>();
         auto s = std::make_unique<FakeDesktop>(ppi, workArea);
+        auto c = std::make_unique<FakeCursor>();
         dialogs = d.get();
         desktop = s.get();
-        form = std::make_unique<TSleevoForm>(std::move(d), std::move(s));
+        cursor = c.get();
+        form.reset();
+        form = std::make_unique<TSleevoForm>(std::move(d), std::move(s), std::move(c));
     }
     void SetUp() override { createForm(); }
 
@@ -50,6 +53,7 @@ protected:
     std::unique_ptr<TSleevoForm> form;
     ScriptedDialogs *dialogs = nullptr;
     FakeDesktop *desktop = nullptr;
+    FakeCursor *cursor = nullptr;
 };
 
 } // namespace sleevo::test

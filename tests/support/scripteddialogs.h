@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 
@@ -7,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sleevo::test {
 
@@ -61,6 +63,26 @@ public:
     int ppi;
     QSize workArea;
     QStringList openedUrls;
+};
+
+// The screen cursor as tests set it; warps, capture and override are recorded.
+class FakeCursor : public TCursor {
+public:
+    QPoint pos() const override { return position; }
+    void setPos(QPoint p) override
+    {
+        position = p;
+        warps << p;
+    }
+    void capture(QWidget *w) override { captured = w; }
+    void release() override { captured = nullptr; }
+    void setOverride(Qt::CursorShape shape) override { override = shape; }
+    void clearOverride() override { override.reset(); }
+
+    QPoint position;
+    QList<QPoint> warps;
+    QWidget *captured = nullptr;
+    std::optional<Qt::CursorShape> override;
 };
 
 } // namespace sleevo::test

@@ -1,0 +1,244 @@
+#include "mover/mover.h"
+
+#include "app/sleevoform.h"
+#include "mover/noderules.h"
+
+namespace sleevo {
+
+namespace {
+
+// Drag steps mark the design changed through the program's main window.
+void setModified()
+{
+    if (SleevoForm)
+        SleevoForm->SetModified();
+}
+
+} // namespace
+
+TMover::TMover(QObject *Owner, TCursor &cursor) : QObject(Owner), mCursor(cursor)
+{
+    Active = false;
+    Moving = false;
+    CreateNodes();
+}
+
+TMover::~TMover()
+{
+    mControlList.reset();
+    Nodes.clear();
+    // The nodes live in the label surface once placed, but belong to the mover.
+    for (TPanel *&node : NodePanels) {
+        delete node;
+        node = nullptr;
+    }
+}
+
+QList<QWidget *> &TMover::ControlList()
+{
+    if (!mControlList)
+        mControlList = std::make_unique<QList<QWidget *>>();
+    return *mControlList;
+}
+
+void TMover::CreateNodes()
+{
+    for (int i = 0; i < kNodeCount; ++i) {
+        auto *node = new TPanel(nullptr);
+        NodePanels[i] = node;
+        node->setBevel(TPanel::Bevel::None);
+        node->setColor(0x000000);
+        node->setObjectName(QStringLiteral("Node%1").arg(i));
+        node->resize(kNodeSize, kNodeSize);
+        node->hide();
+        Nodes.append(node);
+        node->setCursor(nodeCursor(i));
+        node->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                   int y) { NodeMouseDown(s, b, m, x, y); };
+        node->OnMouseMove = [this](QObject *s, Qt::KeyboardModifiers m, int x, int y) {
+            NodeMouseMove(s, m, x, y);
+        };
+        node->OnMouseUp = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                 int y) { NodeMouseUp(s, b, m, x, y); };
+    }
+}
+
+void TMover::AddControl(QWidget *Control)
+{
+    ControlList().append(Control);
+}
+
+void TMover::SetActive(bool Value)
+{
+    // 1.
+    if (Value == Active)
+        return;
+    Active = Value;
+    if (!Value)
+        return;
+
+    // 2.
+    const auto count = static_cast<size_t>(ControlList().size());
+    SavedOnClick.assign(count, nullptr);
+    SavedOnMouseDown.assign(count, nullptr);
+    SavedOnMouseMove.assign(count, nullptr);
+    SavedOnMouseUp.assign(count, nullptr);
+
+    // 3. The elements' own handlers are put aside; the mover's take their place.
+    for (size_t i = 0; i < count; ++i) {
+        auto *control = dynamic_cast<TMouseControl *>(ControlList()[static_cast<qsizetype>(i)]);
+        if (!control)
+            continue;
+        SavedOnClick[i] = std::move(control->OnClick);
+        control->OnClick = nullptr;
+        SavedOnMouseDown[i] = std::move(control->OnMouseDown);
+        control->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m,
+                                      int x, int y) { ControlMouseDown(s, b, m, x, y); };
+        SavedOnMouseMove[i] = std::move(control->OnMouseMove);
+        control->OnMouseMove = [this](QObject *s, Qt::KeyboardModifiers m, int x, int y) {
+            ControlMouseMove(s, m, x, y);
+        };
+        SavedOnMouseUp[i] = std::move(control->OnMouseUp);
+        control->OnMouseUp = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                    int y) { ControlMouseUp(s, b, m, x, y); };
+    }
+}
+
+void TMover::SetNodesVisible(bool Value)
+{
+    for (TPanel *node : NodePanels) {
+        if (node->isHidden() == Value)
+            node->setVisible(Value);
+    }
+}
+
+void TMover::PlaceNodes(QWidget *Control)
+{
+    // 1.
+    Target = nullptr;
+
+    // 2. Each node centred on its corner or edge midpoint, in the element's container.
+    for (int i = 0; i < kNodeCount; ++i) {
+        const QPoint corner = nodeCorner(i, Control->geometry());
+        TPanel *node = NodePanels[i];
+        if (node->parentWidget() != Control->parentWidget())
+            node->setParent(Control->parentWidget());
+        node->move(node->x(), corner.y());
+        node->move(corner.x(), corner.y());
+    }
+
+    // 3.-4.
+    Target = Control;
+    SetNodesVisible(true);
+}
+
+void TMover::ControlMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    // 1. Any button starts a drag.
+    auto *control = qobject_cast<QWidget *>(Sender);
+    if (!Active || !control)
+        return;
+
+    // 2.-5.
+    Moving = true;
+    mCursor.capture(control);
+    LastPos = mCursor.pos();
+    PlaceNodes(control);
+}
+
+void TMover::ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int, int)
+{
+    auto *control = qobject_cast<QWidget *>(Sender);
+    if (!Moving || !control)
+        return;
+
+    // 1.
+    const QPoint C = mCursor.pos();
+
+    if (Shift & Qt::ShiftModifier) {
+        // 2. Resizing from the bottom-right corner; a side is only set above 20.
+        mCursor.setOverride(Qt::SizeFDiagCursor);
+        const QPoint P = control->mapFromGlobal(C);
+        if (control->width() != P.x() || control->height() != P.y())
+            setModified();
+        if (P.x() > 20)
+            control->resize(P.x(), control->height());
+        if (P.y() > 20)
+            control->resize(control->width(), P.y());
+    } else {
+        // 3. Moving by the cursor's travel.
+        mCursor.setOverride(Qt::SizeAllCursor);
+        if (C != LastPos)
+            setModified();
+        control->move(control->x() + C.x() - LastPos.x(), control->y());
+        control->move(control->x(), control->y() + C.y() - LastPos.y());
+        LastPos = C;
+    }
+
+    // 4.
+    PlaceNodes(control);
+}
+
+void TMover::ControlMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    if (!Moving)
+        return;
+    mCursor.clearOverride();
+    mCursor.release();
+    Moving = false;
+}
+
+void TMover::NodeMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    // 1.
+    auto *node = qobject_cast<QWidget *>(Sender);
+    if (!Target || !Active || !node)
+        return;
+
+    // 2.-4.
+    Sizing = true;
+    mCursor.capture(node);
+    LastPos = mCursor.pos();
+}
+
+void TMover::NodeMouseMove(QObject *Sender, Qt::KeyboardModifiers, int, int)
+{
+    if (!Target || !Sizing)
+        return;
+
+    // 1.-2.
+    const QPoint C = mCursor.pos();
+    mCursor.setOverride(Qt::SizeFDiagCursor);
+
+    // 3.-4.
+    QWidget *container = Target->parentWidget();
+    const QPoint P = container->mapFromGlobal(C);
+    const QRect box = Target->geometry();
+    const int edges = nodeEdges(static_cast<int>(Nodes.indexOf(static_cast<TPanel *>(Sender))));
+
+    // 5. At a limit the cursor is held there; the move it causes comes back here.
+    if (const std::optional<QPoint> held = nodeLimit(edges, P, box)) {
+        mCursor.setPos(container->mapToGlobal(*held));
+        return;
+    }
+
+    // 6.
+    Target->setGeometry(nodeDragBox(edges, P, box));
+
+    // 7.-9.
+    if (C != LastPos)
+        setModified();
+    LastPos = C;
+    PlaceNodes(Target);
+}
+
+void TMover::NodeMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    if (!Target || !Sizing)
+        return;
+    mCursor.clearOverride();
+    mCursor.release();
+    Sizing = false;
+}
+
+} // namespace sleevo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/controls.h"
+#include "platform/cursor.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace sleevo {
+
+// Moves and resizes the elements registered with it: a press frames the element
+// with eight nodes and starts a drag; with Shift held the drag resizes from the
+// bottom-right corner; a node drag moves the edges the node stands on.
+class TMover : public QObject {
+public:
+    TMover(QObject *Owner, TCursor &cursor);
+    ~TMover() override;
+
+    void AddControl(QWidget *Control);
+    void SetActive(bool Value);
+    void SetNodesVisible(bool Value);
+
+    void ControlMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                          int X, int Y);
+    void ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ControlMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                        int X, int Y);
+
+    bool active() const { return Active; }
+    QWidget *target() const { return Target; }
+    TPanel *node(int index) const { return NodePanels[index]; }
+
+private:
+    template <class Event>
+    using TMethodArray = std::vector<Event>;
+
+    QList<QWidget *> &ControlList();
+    void CreateNodes();
+    void PlaceNodes(QWidget *Control);
+    void NodeMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+    void NodeMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void NodeMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                     int Y);
+
+    TCursor &mCursor;
+
+    bool Moving = false;
+    bool Sizing = false;
+    QPoint LastPos;
+    QList<TPanel *> Nodes;
+    TMethodArray<NotifyEvent> SavedOnClick;
+    TMethodArray<MouseEvent> SavedOnMouseDown;
+    TMethodArray<MouseMoveEvent> SavedOnMouseMove;
+    TMethodArray<MouseEvent> SavedOnMouseUp;
+    std::unique_ptr<QList<QWidget *>> mControlList;
+    bool Active = false;
+    std::array<TPanel *, 8> NodePanels{};
+    QPointer<QWidget> Target;
+};
+
+} // namespace sleevo

@@ -1,0 +1,40 @@
+#!/bin/bash
+# In the real window: an inserted item dragged 40 pixels right and 20 down ends
+# there, and the caption shows the asterisk.
+set -euo pipefail
+if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
+    exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+fi
+. "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+
+start_program "$1"
+wait_window '^Sleevo - \[new\]$'
+insert_text "Drag me"
+screenshot "$work/before.png"
+
+# The item sits centred at the top of the disc: surface (46, 113), item top 10.
+sx=$((X + 46)); sy=$((Y + 113))
+xdotool mousemove $((sx + 226)) $((sy + 16)) mousedown 1
+for _ in 1 2 3 4; do
+    xdotool mousemove_relative -- 10 5
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+screenshot "$work/after.png"
+title=$(xdotool getwindowname "$WID")
+echo "caption: $title"
+[[ "$title" == *"*"* ]] || { echo "no asterisk"; exit 1; }
+
+# Its left part was at x 205..225, y 10..23 and is now 40 right and 20 down.
+old_before=$(darkest "$work/before.png" $((sx + 205)) $((sy + 10)) 20 14)
+old_after=$(darkest "$work/after.png" $((sx + 205)) $((sy + 10)) 20 14)
+new_after=$(darkest "$work/after.png" $((sx + 245)) $((sy + 30)) 20 14)
+echo "old place before $old_before, after $old_after; new place after $new_after"
+[ "$old_before" -lt 100 ] && [ "$old_after" -gt 200 ] && [ "$new_after" -lt 100 ] \
+    || { echo "the item did not move by (40, 20)"; exit 1; }
+
+click_at 503 70
+wait_exit 10
