@@ -7,7 +7,7 @@ PACKAGES="
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-dev libpng-dev libgif-dev zlib1g-dev
+  libjpeg-dev libpng-dev libgif-dev zlib1g-dev libuemf-dev libjpeg-turbo-progs
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
 "

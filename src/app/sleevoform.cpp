@@ -2,12 +2,14 @@
 
 #include "app/windowrules.h"
 #include "mover/mover.h"
+#include "platform/graphic.h"
 #include "platform/metrics.h"
 #include "surface/labeltypes.h"
 #include "surface/picture.h"
 #include "surface/shape.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -137,6 +139,9 @@ void TSleevoForm::wireHandlers()
     ColorSpeedButton->OnClick = on(&TSleevoForm::ColorSpeedButtonClick);
     LineSpeedButton->OnClick = on(&TSleevoForm::LineSpeedButtonClick);
     TextCheckListBox->OnClick = on(&TSleevoForm::TextCheckListBoxClick);
+    SelectSpeedButton->OnClick = on(&TSleevoForm::SelectSpeedButtonClick);
+    StretchRadioGroup->OnClick = on(&TSleevoForm::StretchRadioGroupClick);
+    ZoomTrackBar->OnChange = on(&TSleevoForm::ZoomTrackBarChange);
     HorizontalRadioGroup->OnClick = on(&TSleevoForm::HorizontalRadioGroupClick);
     VerticalRadioGroup->OnClick = on(&TSleevoForm::VerticalRadioGroupClick);
 }
@@ -291,6 +296,7 @@ void TSleevoForm::createLeftPanel()
     Image->setObjectName(QStringLiteral("Image"));
     Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
     Image->hide();
+    OpenPictureDialog.Filter = pictureFilter();
 
     Panel5 = new TPanel(Panel3);
     Panel5->setObjectName(QStringLiteral("Panel5"));
@@ -418,6 +424,14 @@ void TSleevoForm::FormClick(QObject *Sender)
     if (Sender != AlignmentRadioGroup && Sender != HorizontalRadioGroup
         && Sender != VerticalRadioGroup)
         ResetAlignment();
+}
+
+void TSleevoForm::ApplyRememberedFolder(const QString &folder, TFileDialog &dialog)
+{
+    if (folder.isEmpty())
+        return;
+    QDir::setCurrent(folder); // a folder that is gone is no reason to stop
+    dialog.InitialDir = folder;
 }
 
 void TSleevoForm::CloseSpeedButtonClick(QObject *)

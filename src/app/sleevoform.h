@@ -97,12 +97,16 @@ public:
         TColor Color = clWindowText;
     } ColorDialog;
 
+    TFileDialog OpenPictureDialog;
+
     // Application shell.
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
     void SetModified();
     void UpdateCaption();
     void FormClick(QObject *Sender);
+    // Makes a remembered folder the current folder and the dialog's initial folder.
+    void ApplyRememberedFolder(const QString &folder, TFileDialog &dialog);
     void CloseSpeedButtonClick(QObject *Sender);
     void WebLabelClick(QObject *Sender);
 
@@ -121,6 +125,11 @@ public:
     void ColorSpeedButtonClick(QObject *Sender);
     void TextCheckListBoxClick(QObject *Sender);
     void ItemClick(QObject *Sender);
+
+    // Background picture.
+    void SelectSpeedButtonClick(QObject *Sender);
+    void StretchRadioGroupClick(QObject *Sender);
+    void ZoomTrackBarChange(QObject *Sender);
 
     // Alignment.
     void HorizontalRadioGroupClick(QObject *Sender);

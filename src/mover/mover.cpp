@@ -14,6 +14,13 @@ void setModified()
         SleevoForm->SetModified();
 }
 
+// The box of an element; a picture that sizes itself keeps its size.
+void setBounds(QWidget *element, const QRect &box)
+{
+    const auto *control = dynamic_cast<const TMouseControl *>(element);
+    element->setGeometry(QRect(box.topLeft(), control ? control->acceptedSize(box.size()) : box.size()));
+}
+
 } // namespace
 
 TMover::TMover(QObject *Owner, TCursor &cursor) : QObject(Owner), mCursor(cursor)
@@ -162,9 +169,9 @@ void TMover::ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int,
         if (control->width() != P.x() || control->height() != P.y())
             setModified();
         if (P.x() > 20)
-            control->resize(P.x(), control->height());
+            setBounds(control, QRect(control->pos(), QSize(P.x(), control->height())));
         if (P.y() > 20)
-            control->resize(control->width(), P.y());
+            setBounds(control, QRect(control->pos(), QSize(control->width(), P.y())));
     } else {
         // 3. Moving by the cursor's travel.
         mCursor.setOverride(Qt::SizeAllCursor);
@@ -223,7 +230,7 @@ void TMover::NodeMouseMove(QObject *Sender, Qt::KeyboardModifiers, int, int)
     }
 
     // 6.
-    Target->setGeometry(nodeDragBox(edges, P, box));
+    setBounds(Target, nodeDragBox(edges, P, box));
 
     // 7.-9.
     if (C != LastPos)

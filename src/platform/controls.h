@@ -36,6 +36,10 @@ public:
     MouseEvent OnMouseDown;
     MouseMoveEvent OnMouseMove;
     MouseEvent OnMouseUp;
+
+    // The size the control takes when asked for requested; a control that sizes
+    // itself answers with its own size.
+    virtual QSize acceptedSize(QSize requested) const { return requested; }
 };
 
 // Delivers a widget's mouse events to its handlers: press, move and release, and a

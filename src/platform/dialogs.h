@@ -8,6 +8,17 @@ namespace sleevo {
 
 enum class MsgButton { None, Ok, Yes, No, Cancel };
 
+// A file dialog's settings, kept by its owner between uses: the file name last
+// chosen, the filter ("Description|*.a;*.b|…") with the entry last used (from 1),
+// the initial folder last given and the default extension.
+struct TFileDialog {
+    QString FileName;
+    QString Filter;
+    int FilterIndex = 1;
+    QString InitialDir;
+    QString DefaultExt;
+};
+
 // Every dialog and message box of the program. The window owns one: the Qt
 // implementation in the program, a scripted one in the tests.
 class TDialogs {
@@ -35,6 +46,10 @@ public:
 
     // The colour dialog, starting from color. On OK color holds the choice.
     virtual bool colorDialog(TColor &color) = 0;
+
+    // The open dialog, without a check that the file exists. On OK the dialog's
+    // FileName and FilterIndex hold the choice.
+    virtual bool openFileDialog(TFileDialog &dialog) = 0;
 };
 
 } // namespace sleevo

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -101,6 +102,47 @@ bool QtDialogs::colorDialog(TColor &color)
     if (!chosen.isValid())
         return false;
     color = fromQColor(chosen);
+    return true;
+}
+
+namespace {
+
+// "Text|patterns|Text|patterns" as Qt's name filters. The patterns go in a last
+// pair of brackets that the dialog hides, so each entry shows its own text.
+QStringList nameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        result << parts[i] + QStringLiteral(" (") + patterns + u')';
+    }
+    return result;
+}
+
+} // namespace
+
+bool QtDialogs::openFileDialog(TFileDialog &d)
+{
+    QFileDialog dialog(mOwner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = nameFilters(d.Filter);
+    dialog.setNameFilters(filters);
+    if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[d.FilterIndex - 1]);
+    if (!d.InitialDir.isEmpty())
+        dialog.setDirectory(d.InitialDir);
+    if (!d.DefaultExt.isEmpty())
+        dialog.setDefaultSuffix(d.DefaultExt);
+    if (!d.FileName.isEmpty())
+        dialog.selectFile(d.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    d.FileName = dialog.selectedFiles().constFirst();
+    d.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }
 

@@ -19,6 +19,7 @@ public:
                     int maxLength) override;
     bool fontDialog(TFont &font) override;
     bool colorDialog(TColor &color) override;
+    bool openFileDialog(TFileDialog &dialog) override;
 
 private:
     QPointer<QWidget> mOwner;

@@ -1,15 +1,51 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/graphic.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace sleevo {
 
-// The background picture element of the label surface.
+// The background picture element of the label surface: a picture drawn at its
+// natural size from the box's top-left corner, or scaled to fill the box (stretch),
+// always with the picture's own transparency.
 class TImage : public TMouseEvents<QWidget> {
 public:
     explicit TImage(QWidget *parent = nullptr);
+
+    const TGraphic &picture() const { return mPicture; }
+    // With auto-size on, the box takes the new picture's size when both sides are above 0.
+    void setPicture(const TGraphic &picture);
+
+    bool autoSize() const { return mAutoSize; }
+    // Turning it on gives the box the picture's natural size at once (0 × 0 without one).
+    void setAutoSize(bool on);
+    bool stretch() const { return mStretch; }
+    void setStretch(bool on);
+
+    // Changes of the box's size go through these: while auto-size is on every
+    // request yields the picture's natural size.
+    void setBoxWidth(int width);
+    void setBoxHeight(int height);
+    QSize acceptedSize(QSize requested) const override;
+
+    // Draws the element as the surface shows it, its box's top-left corner at origin.
+    void paintTo(QPainter &painter, QPoint origin) const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void changed();
+
+    TGraphic mPicture;
+    bool mAutoSize = false;
+    bool mStretch = false;
+    // The picture scaled to the box, made once per box size: drags over a large
+    // photo then only copy pixels.
+    mutable QImage mScaled;
 };
 
 } // namespace sleevo

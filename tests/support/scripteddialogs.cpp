@@ -67,4 +67,14 @@ bool ScriptedDialogs::colorDialog(TColor &color)
     return true;
 }
 
+bool ScriptedDialogs::openFileDialog(TFileDialog &dialog)
+{
+    lastFileDialog = dialog;
+    const Answer a = next(QStringLiteral("open: ") + dialog.Filter);
+    if (!a.ok)
+        return false;
+    dialog.FileName = a.text;
+    return true;
+}
+
 } // namespace sleevo::test

@@ -31,6 +31,7 @@ public:
     void cancelDialog() { cancelQuery(); }
     void answerFont(const TFont &font) { push().font = font; }
     void answerColor(TColor color) { push().color = color; }
+    void answerFile(const QString &path) { push().text = path; }
 
     MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
     void notice(const QString &text) override;
@@ -38,6 +39,7 @@ public:
     bool inputQuery(const QString &title, const QString &prompt, QString &text, int maxLength) override;
     bool fontDialog(TFont &font) override;
     bool colorDialog(TColor &color) override;
+    bool openFileDialog(TFileDialog &dialog) override;
 
     QStringList calls;
     MsgButton lastDefaultButton = MsgButton::None;
@@ -45,6 +47,7 @@ public:
     QString lastQueryInitialText;
     TFont lastFontShown;
     TColor lastColorShown = 0;
+    TFileDialog lastFileDialog; // as it was when shown
 
 private:
     Answer &push() { return mAnswers.emplace_back(); }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace sleevo {
+
+// The path up to and including its last separator; empty when it has none.
+inline QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+// What follows the path's last separator.
+inline QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+} // namespace sleevo
