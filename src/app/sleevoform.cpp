@@ -187,6 +187,7 @@ void TSleevoForm::createRightPanel()
     ZoomTrackBar->setObjectName(QStringLiteral("ZoomTrackBar"));
     ZoomTrackBar->setRange(1, 10);
     ZoomTrackBar->setValue(10);
+    ZoomTrackBar->setPageStep(2);
     ZoomTrackBar->setGeometry(scaled(3), scaled(18), scaled(146), scaled(26));
 
     TextGroupBox = new QGroupBox(QStringLiteral("Text && Line"), RightPanel);

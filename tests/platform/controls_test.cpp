@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace sleevo;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace sleevo;

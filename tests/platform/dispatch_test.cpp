@@ -1,6 +1,8 @@
 #include "platform/dispatch.h"
 
 #include <QStringList>
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace sleevo;

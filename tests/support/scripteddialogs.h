@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cursor.h"
+#include "support/printers.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 

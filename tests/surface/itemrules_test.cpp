@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace sleevo;

@@ -1,5 +1,7 @@
 #include "surface/labeltypes.h"
 
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace sleevo;

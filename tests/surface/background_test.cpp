@@ -1,0 +1,196 @@
+#include "mover/mover.h"
+#include "support/formfixture.h"
+#include "support/picturefixtures.h"
+#include "surface/picture.h"
+#include "surface/picturerules.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+using namespace sleevo;
+using namespace sleevo::test;
+
+TEST(PictureRules, ExtendedPrecisionArithmetic)
+{
+    EXPECT_EQ(maxWidthHeight(453, 800, 600), 342);
+    EXPECT_EQ(maxHeightWidth(453, 800, 600), 604);
+    // 453 ÷ 13 × 13 is just below 453 in extended precision: trunc 452, plus 3.
+    EXPECT_EQ(maxWidthHeight(453, 13, 13), 455);
+    struct Zoom {
+        int side, position, reference, zoomed;
+    } zooms[] = {
+        {217, 5, 10, 108}, // 108.5 to the even 108
+        {215, 5, 10, 108}, // 107.5 to the even 108
+        {108, 10, 5, 216},
+        {217, 9, 10, 195},
+        {195, 8, 9, 173},
+        {173, 7, 8, 151},
+    };
+    for (const Zoom &z : zooms)
+        EXPECT_EQ(zoomedSide(z.side, z.position, z.reference), z.zoomed) << z.side << " " << z.position;
+    EXPECT_EQ(zoomedSide(217, 5, 0), INT_MAX) << "no reference: held, not undefined";
+}
+
+class BackgroundTest : public FormFixture {
+protected:
+    QString picture(int w, int h, const char *name = nullptr)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 0));
+        const QString file = name ? QString(name) : QStringLiteral("pic%1x%2.png").arg(w).arg(h);
+        return writeFile(dir.filePath(file), encodeWithQt(image, "PNG"));
+    }
+    void select(const QString &path)
+    {
+        dialogs->answerFile(path);
+        dispatchEvent([&] { form->SelectSpeedButtonClick(form->SelectSpeedButton); });
+    }
+    QRect box() { return form->Image->geometry(); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(BackgroundTest, LoadPlacesThePictureAtTheTopCentredWhenSmall)
+{
+    struct Case {
+        int w, h;
+        QRect box;
+    } cases[] = {
+        {100, 80, QRect(176, 0, 100, 80)},
+        {300, 100, QRect(0, 0, 300, 100)},
+        {226, 10, QRect(0, 0, 226, 10)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.w);
+        const QString path = picture(c.w, c.h);
+        select(path);
+        EXPECT_EQ(box(), c.box);
+        EXPECT_FALSE(form->Image->isHidden());
+        EXPECT_TRUE(form->Image->stretch());
+        EXPECT_FALSE(form->Image->autoSize());
+        EXPECT_EQ(form->ImageNaturalWidth, c.w);
+        EXPECT_EQ(form->BackgroundFile, path);
+        EXPECT_EQ(form->ImagePath, dir.path() + "/");
+        EXPECT_TRUE(form->Modified);
+    }
+    EXPECT_EQ(dialogs->lastFileDialog.Filter, pictureFilter());
+    EXPECT_EQ(dialogs->lastFileDialog.InitialDir, dir.path() + "/") << "the remembered folder";
+    EXPECT_EQ(QDir::currentPath(), dir.path());
+}
+
+TEST_F(BackgroundTest, StretchModesOfAn800By600Picture)
+{
+    select(picture(800, 600));
+    struct Case {
+        const char *name;
+        int mode;
+        QRect box;
+    } cases[] = {
+        {"Stretch", 1, QRect(0, 0, 453, 456)},
+        {"Max Width", 2, QRect(0, 0, 453, 342)},
+        {"Max Height", 3, QRect(0, 0, 604, 456)},
+        {"None", 0, QRect(0, 0, 800, 600)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Modified = false;
+        form->StretchRadioGroup->setItemIndex(c.mode);
+        EXPECT_EQ(box(), c.box);
+        EXPECT_TRUE(form->Modified);
+        EXPECT_TRUE(form->ZoomTrackBar->isEnabled());
+        EXPECT_EQ(form->ZoomTrackBar->position(), 10);
+    }
+}
+
+TEST_F(BackgroundTest, ZoomIsRelativeToTheCurrentBox)
+{
+    form->Image->show(); // a shown element without a picture is zoomed all the same
+    form->Image->setGeometry(29, 26, 217, 217);
+    form->ZoomTrackBar->setPosition(5);
+    EXPECT_EQ(box(), QRect(29, 26, 108, 108));
+    EXPECT_EQ(form->ZoomTrackBar->Tag, 5);
+    form->ZoomTrackBar->setPosition(10);
+    EXPECT_EQ(box().size(), QSize(216, 216));
+
+    form->Image->resize(217, 100);
+    for (int position : {9, 8, 7})
+        form->ZoomTrackBar->setPosition(position);
+    EXPECT_EQ(box().size(), QSize(151, 70)) << "rounded at each step";
+    EXPECT_EQ(form->ZoomTrackBar->Tag, 7);
+
+    form->StretchRadioGroup->setItemIndex(1);
+    EXPECT_EQ(box(), QRect(0, 0, 453, 456));
+    EXPECT_EQ(form->ZoomTrackBar->position(), 10) << "a mode sets the zoom back without rescaling";
+    form->Modified = false;
+    form->StretchRadioGroup->setItemIndex(1);
+    EXPECT_FALSE(form->Modified) << "the mode already selected runs nothing";
+
+    form->Image->resize(300, 200); // as the mover would
+    form->ZoomTrackBar->setPosition(5);
+    EXPECT_EQ(box().size(), QSize(150, 100));
+}
+
+TEST_F(BackgroundTest, LoadingWhileMaxWidthIsSelectedGoesBackToNone)
+{
+    select(picture(800, 600));
+    form->StretchRadioGroup->setItemIndex(2);
+    select(picture(100, 80));
+    EXPECT_EQ(form->StretchRadioGroup->itemIndex(), 0);
+    EXPECT_EQ(box(), QRect(176, 0, 100, 80));
+}
+
+TEST_F(BackgroundTest, FailedLoadKeepsThePictureAndReportsTheMessage)
+{
+    const QString good = picture(100, 80);
+    select(good);
+    form->Image->move(40, 40);
+    form->Modified = false;
+
+    const QString tif = picture(50, 50, "photo.TIF");
+    select(tif);
+
+    EXPECT_EQ(dialogs->calls.last(), "error: Unknown picture file extension (.TIF)");
+    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(box(), QRect(0, 0, 100, 80)) << "at (0, 0) with the previous picture's size";
+    EXPECT_TRUE(form->Image->autoSize());
+    EXPECT_EQ(form->BackgroundFile, good);
+    EXPECT_EQ(form->Image->picture().size(), QSize(100, 80));
+}
+
+TEST_F(BackgroundTest, CancelChangesNothing)
+{
+    dialogs->cancelDialog();
+    dispatchEvent([&] { form->SelectSpeedButtonClick(form->SelectSpeedButton); });
+    EXPECT_FALSE(form->Modified);
+    EXPECT_TRUE(form->Image->isHidden());
+    EXPECT_EQ(box(), QRect(29, 26, 217, 217));
+}
+
+TEST_F(BackgroundTest, OpenLoadsTheNamedFileWithoutADialog)
+{
+    form->OpenPictureDialog.FileName = picture(100, 80);
+    form->SelectSpeedButtonClick(form->OpenSpeedButton);
+    EXPECT_EQ(box(), QRect(176, 0, 100, 80));
+    EXPECT_TRUE(dialogs->calls.isEmpty());
+}
+
+TEST_F(BackgroundTest, PictureIsDraggedAndFramedLikeAnItemWithAutoSizeHoldingItsSize)
+{
+    form->show();
+    select(picture(100, 80));
+    form->HorizontalRadioGroup->setItemIndex(1);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), form->Image->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    cursor->position = form->Image->mapToGlobal(QPoint(5, 5));
+    QApplication::sendEvent(form->Image, &press);
+    EXPECT_EQ(form->Mover->target(), form->Image);
+    EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), 1) << "no surface-click step";
+    cursor->position += QPoint(0, 50);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 55), QPointF(cursor->position), Qt::NoButton,
+                     Qt::LeftButton, Qt::ShiftModifier);
+    form->Image->setAutoSize(true);
+    QApplication::sendEvent(form->Image, &move);
+    EXPECT_EQ(box().size(), QSize(100, 80)) << "auto-size ignores the resize";
+}
