@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -27,6 +29,21 @@ bool pictureSizeAllowed(qint64 width, qint64 height)
 // ---- JPEG
 
 namespace {
+
+// A large picture is decoded into memory backed by huge pages where the system
+// offers them: touching that much fresh memory page by page costs more than the
+// decoding itself. Released with std::free.
+unsigned char *allocatePixels(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes < kHugePage)
+        return static_cast<unsigned char *>(std::malloc(bytes));
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void *p = std::aligned_alloc(kHugePage, rounded);
+    if (p)
+        madvise(p, rounded, MADV_HUGEPAGE);
+    return static_cast<unsigned char *>(p);
+}
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
@@ -95,7 +112,7 @@ void decodeJpegRaw(const unsigned char *data, unsigned long size, JpegResult *re
 
     // 4. The scan lines.
     const size_t stride = size_t(cinfo.output_width) * 4;
-    pixels = static_cast<unsigned char *>(std::malloc(stride * cinfo.output_height));
+    pixels = allocatePixels(stride * cinfo.output_height);
     if (!pixels) {
         jpeg_destroy_decompress(&cinfo);
         result->tooLarge = true;

@@ -1,0 +1,123 @@
+// Decoding a 24-megapixel JPEG, beside djpeg on the same file, and the drag step
+// of an item over that photo stretched on the label.
+
+#include "app/sleevoform.h"
+#include "platform/graphic.h"
+#include "platform/imagecodecs.h"
+#include "support/scripteddialogs.h"
+#include "surface/itemlabel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace sleevo;
+using namespace sleevo::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void send(QWidget *w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, w->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, {});
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+
+    // A photo-like 6000 x 4000 picture: smooth gradients with fine noise.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage photo(6000, 4000, QImage::Format_RGB32);
+        std::srand(7);
+        for (int y = 0; y < photo.height(); ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                row[x] = qRgb((x / 24 + std::rand() % 16) & 255, (y / 16 + std::rand() % 16) & 255,
+                              ((x + y) / 40) & 255);
+        }
+        photo.save(path, "JPG", 90);
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < 5; ++i) {
+        auto a = Clock::now();
+        const QImage img = decodeJpeg(bytes);
+        auto b = Clock::now();
+        ours.push_back(ms(a, b));
+        const QString command = QStringLiteral("djpeg -outfile /dev/null '%1'").arg(path);
+        a = Clock::now();
+        if (std::system(command.toLocal8Bit().constData()) != 0)
+            std::printf("djpeg failed\n");
+        b = Clock::now();
+        theirs.push_back(ms(a, b));
+    }
+    std::printf("24 MP JPEG (%lld bytes): decodeJpeg median %.1f ms, djpeg median %.1f ms, ratio %.2f\n",
+                static_cast<long long>(bytes.size()), median(ours), median(theirs),
+                median(ours) / median(theirs));
+
+    // The photo stretched on the label, an item dragged over it.
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    auto cursor = std::make_unique<FakeCursor>();
+    ScriptedDialogs *d = dialogs.get();
+    FakeCursor *c = cursor.get();
+    TSleevoForm form(std::move(dialogs), std::make_unique<FakeDesktop>(), std::move(cursor));
+    form.show();
+    auto a = Clock::now();
+    form.OpenPictureDialog.FileName = path;
+    form.SelectSpeedButtonClick(form.OpenSpeedButton);
+    form.StretchRadioGroup->setItemIndex(1);
+    QApplication::processEvents();
+    auto b = Clock::now();
+    std::printf("load, stretch and first paint of the photo: %.1f ms\n", ms(a, b));
+
+    d->answerQuery(QStringLiteral("Over the photo"));
+    form.InsertSpeedButtonClick(form.InsertSpeedButton);
+    QApplication::processEvents();
+    TItemLabel *item = form.ItemSlots[0];
+    QPoint pos = item->mapToGlobal(QPoint(3, 3));
+    c->position = pos;
+    send(item, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    std::vector<double> steps;
+    for (int i = 0; i < 1000; ++i) {
+        pos += QPoint((i / 100) % 2 ? -1 : 1, 1 - 2 * (i % 2));
+        a = Clock::now();
+        c->position = pos;
+        send(item, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        b = Clock::now();
+        steps.push_back(ms(a, b) * 1000);
+    }
+    send(item, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+    std::printf("drag step over the stretched photo: median %.1f us\n", median(steps));
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/bin/bash
+# In the real window: "Select Image" with a PNG shows it on the disc, clipped by
+# the disc and covered by the hole.
+set -euo pipefail
+if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
+    exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+fi
+. "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+
+# A red picture larger than the label.
+/usr/bin/convert -size 500x500 xc:'#ff0000' "$work/red.png"
+
+start_program "$1"
+wait_window '^Sleevo - \[new\]$'
+main=$WID; mx=$X; my=$Y
+
+# "Select Image" at the top of the Background group.
+click_at 630 150
+wait_window '^Open$'
+xdotool type --delay 10 "$work/red.png"
+xdotool key Return
+WID=$main
+wait_window '^Sleevo - \[new\*\]$'
+sleep 0.3
+screenshot "$work/shot.png"
+
+sx=$((mx + 46)); sy=$((my + 113))
+disc=$(pixel "$work/shot.png" $((sx + 200)) $((sy + 100)))
+hole=$(pixel "$work/shot.png" $((sx + 226)) $((sy + 226)))
+corner=$(pixel "$work/shot.png" $((sx + 3)) $((sy + 3)))
+echo "disc $disc, hole $hole, outside the disc $corner"
+[ "$disc" = "FF0000" ] || { echo "the picture is not on the disc"; exit 1; }
+[ "$hole" != "FF0000" ] && [ "${hole:0:2}" = "${hole:2:2}" ] || { echo "the hole does not cover it"; exit 1; }
+[ "$corner" = "$hole" ] || { echo "the picture is not clipped by the disc"; exit 1; }
+
+click_at 503 70
+wait_exit 10
