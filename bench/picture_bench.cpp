@@ -1,25 +1,20 @@
 // Decoding a 24-megapixel JPEG, beside djpeg on the same file, and the drag step
 // of an item over that photo stretched on the label.
 
-#include "app/sleevoform.h"
+#include "benchsupport.h"
 #include "platform/graphic.h"
 #include "platform/imagecodecs.h"
-#include "support/scripteddialogs.h"
 #include "surface/itemlabel.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QMouseEvent>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 using namespace sleevo;
-using namespace sleevo::test;
+using namespace sleevo::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -29,24 +24,11 @@ double ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void send(QWidget *w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(type, w->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, {});
-    QApplication::sendEvent(w, &e);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sleevo"));
 
@@ -86,12 +68,10 @@ int main(int argc, char **argv)
                 median(ours) / median(theirs));
 
     // The photo stretched on the label, an item dragged over it.
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    auto cursor = std::make_unique<FakeCursor>();
-    ScriptedDialogs *d = dialogs.get();
-    FakeCursor *c = cursor.get();
-    TSleevoForm form(std::move(dialogs), std::make_unique<FakeDesktop>(), std::move(cursor));
-    form.show();
+    BenchForm bench;
+    TSleevoForm &form = *bench.form;
+    test::ScriptedDialogs *d = bench.dialogs;
+    test::FakeCursor *c = bench.cursor;
     auto a = Clock::now();
     form.OpenPictureDialog.FileName = path;
     form.SelectSpeedButtonClick(form.OpenSpeedButton);
@@ -106,18 +86,18 @@ int main(int argc, char **argv)
     TItemLabel *item = form.ItemSlots[0];
     QPoint pos = item->mapToGlobal(QPoint(3, 3));
     c->position = pos;
-    send(item, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(item, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
     std::vector<double> steps;
     for (int i = 0; i < 1000; ++i) {
         pos += QPoint((i / 100) % 2 ? -1 : 1, 1 - 2 * (i % 2));
         a = Clock::now();
         c->position = pos;
-        send(item, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+        sendMouse(item, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
         QApplication::processEvents();
         b = Clock::now();
         steps.push_back(ms(a, b) * 1000);
     }
-    send(item, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+    sendMouse(item, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
     std::printf("drag step over the stretched photo: median %.1f us\n", median(steps));
     return 0;
 }

@@ -2,12 +2,8 @@
 # In the real window: an inserted item dragged 40 pixels right and 20 down ends
 # there, and the caption shows the asterisk.
 set -euo pipefail
-if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
-    exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+begin_test "$@"
 
 start_program "$1"
 wait_window '^Sleevo - \[new\]$'

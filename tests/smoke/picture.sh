@@ -2,12 +2,8 @@
 # In the real window: "Select Image" with a PNG shows it on the disc, clipped by
 # the disc and covered by the hole.
 set -euo pipefail
-if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
-    exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+begin_test "$@"
 
 # A red picture larger than the label.
 /usr/bin/convert -size 500x500 xc:'#ff0000' "$work/red.png"

@@ -2,12 +2,8 @@
 # The real program starts with its window titled "Sleevo - [new]", shows the white
 # "Standard" disc with a grey hole, and ends with exit code 0 through Exit.
 set -euo pipefail
-if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
-    exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+begin_test "$@"
 
 start_program "$1"
 wait_window '^Sleevo - \[new\]$'

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the benchmarks share: a shown main window with scripted dialogs and a
+// fake cursor on the offscreen platform, mouse events, and medians.
+
+#include "app/sleevoform.h"
+#include "support/scripteddialogs.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace sleevo::bench {
+
+inline void useOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+struct BenchForm {
+    BenchForm()
+    {
+        auto d = std::make_unique<test::ScriptedDialogs>();
+        auto c = std::make_unique<test::FakeCursor>();
+        dialogs = d.get();
+        cursor = c.get();
+        form = std::make_unique<TSleevoForm>(std::move(d), std::make_unique<test::FakeDesktop>(),
+                                             std::move(c));
+        form->show();
+    }
+    test::ScriptedDialogs *dialogs;
+    test::FakeCursor *cursor;
+    std::unique_ptr<TSleevoForm> form;
+};
+
+inline void sendMouse(QWidget *w, QEvent::Type type, QPoint global, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, w->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, {});
+    QApplication::sendEvent(w, &e);
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace sleevo::bench
