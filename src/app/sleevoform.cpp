@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -140,6 +141,10 @@ void TSleevoForm::wireHandlers()
     LineSpeedButton->OnClick = on(&TSleevoForm::LineSpeedButtonClick);
     TextCheckListBox->OnClick = on(&TSleevoForm::TextCheckListBoxClick);
     SelectSpeedButton->OnClick = on(&TSleevoForm::SelectSpeedButtonClick);
+    NewSpeedButton->OnClick = on(&TSleevoForm::NewSpeedButtonClick);
+    OpenSpeedButton->OnClick = on(&TSleevoForm::OpenSpeedButtonClick);
+    SaveSpeedButton->OnClick = on(&TSleevoForm::SaveSpeedButtonClick);
+    SaveasSpeedButton->OnClick = on(&TSleevoForm::SaveSpeedButtonClick);
     StretchRadioGroup->OnClick = on(&TSleevoForm::StretchRadioGroupClick);
     ZoomTrackBar->OnChange = on(&TSleevoForm::ZoomTrackBarChange);
     HorizontalRadioGroup->OnClick = on(&TSleevoForm::HorizontalRadioGroupClick);
@@ -298,6 +303,10 @@ void TSleevoForm::createLeftPanel()
     Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
     Image->hide();
     OpenPictureDialog.Filter = pictureFilter();
+    for (TFileDialog *d : {&OpenDialog, &SaveDialog}) {
+        d->Filter = QStringLiteral("Label Files (*.lbl)|*.lbl|All Files (*.*)|*.*");
+        d->DefaultExt = QStringLiteral("lbl");
+    }
 
     Panel5 = new TPanel(Panel3);
     Panel5->setObjectName(QStringLiteral("Panel5"));
@@ -393,6 +402,9 @@ void TSleevoForm::FormCreate(QObject *)
     ImageNaturalWidth = Image->width();
     ImageNaturalHeight = Image->height();
 
+    // 13. The remembered folders; what cannot be read stays empty.
+    ReadSettings();
+
     // 14. The "Standard" label.
     SetLabelType(ltStandard);
 
@@ -404,6 +416,7 @@ void TSleevoForm::FormDestroy(QObject *)
 {
     delete Mover;
     Mover = nullptr;
+    WriteSettings();
 }
 
 void TSleevoForm::SetModified()
@@ -443,6 +456,21 @@ void TSleevoForm::CloseSpeedButtonClick(QObject *)
 void TSleevoForm::WebLabelClick(QObject *)
 {
     mDesktop->openUrl(WebAddress);
+}
+
+void TSleevoForm::closeEvent(QCloseEvent *e)
+{
+    // An error inside the question (a refused save) keeps the window open.
+    bool canClose = false;
+    dispatchEvent([&] {
+        bool query = true;
+        FormCloseQuery(this, query);
+        canClose = query;
+    });
+    if (canClose)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void TSleevoForm::mouseReleaseEvent(QMouseEvent *e)

@@ -98,6 +98,8 @@ public:
     } ColorDialog;
 
     TFileDialog OpenPictureDialog;
+    TFileDialog OpenDialog;
+    TFileDialog SaveDialog;
 
     // Application shell.
     void FormCreate(QObject *Sender);
@@ -131,6 +133,14 @@ public:
     void StretchRadioGroupClick(QObject *Sender);
     void ZoomTrackBarChange(QObject *Sender);
 
+    // Documents.
+    void SaveSpeedButtonClick(QObject *Sender);
+    void NewSpeedButtonClick(QObject *Sender);
+    void OpenSpeedButtonClick(QObject *Sender);
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+    void WriteLabelFile(const QString &path);
+    void ReadLabelFile(const QString &path);
+
     // Alignment.
     void HorizontalRadioGroupClick(QObject *Sender);
     void VerticalRadioGroupClick(QObject *Sender);
@@ -140,6 +150,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     struct Anchor {
@@ -161,6 +172,11 @@ private:
     TItemLabel *ItemOfEntry(int index) const;
     void FreeSlot(TItemLabel *slot);
     void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
+    MsgButton AskToSaveChanges();
+    QString SettingsFileToRead() const;
+    QString SettingsFileToWrite() const;
+    void ReadSettings();
+    void WriteSettings();
     void setClientSize(int width, int height);
     void alignControls();
 

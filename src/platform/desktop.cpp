@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,6 +28,11 @@ QSize QtDesktop::workAreaSize() const
 void QtDesktop::openUrl(const QString &url)
 {
     QDesktopServices::openUrl(QUrl(url));
+}
+
+QString QtDesktop::executableFolder() const
+{
+    return QCoreApplication::applicationDirPath();
 }
 
 } // namespace sleevo

@@ -15,6 +15,8 @@ public:
     virtual QSize workAreaSize() const = 0;
     // Opens a web address in the default browser; failures are not reported.
     virtual void openUrl(const QString &url) = 0;
+    // The folder that holds the program's executable.
+    virtual QString executableFolder() const = 0;
 };
 
 class QtDesktop : public TDesktop {
@@ -22,6 +24,7 @@ public:
     int logicalPpi() const override;
     QSize workAreaSize() const override;
     void openUrl(const QString &url) override;
+    QString executableFolder() const override;
 };
 
 } // namespace sleevo

@@ -50,6 +50,9 @@ public:
     // The open dialog, without a check that the file exists. On OK the dialog's
     // FileName and FilterIndex hold the choice.
     virtual bool openFileDialog(TFileDialog &dialog) = 0;
+
+    // The save dialog, without its own overwrite question.
+    virtual bool saveFileDialog(TFileDialog &dialog) = 0;
 };
 
 } // namespace sleevo

@@ -125,9 +125,20 @@ QStringList nameFilters(const QString &filter)
 
 bool QtDialogs::openFileDialog(TFileDialog &d)
 {
+    return fileDialog(d, false);
+}
+
+bool QtDialogs::saveFileDialog(TFileDialog &d)
+{
+    return fileDialog(d, true);
+}
+
+bool QtDialogs::fileDialog(TFileDialog &d, bool save)
+{
     QFileDialog dialog(mOwner);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = nameFilters(d.Filter);
     dialog.setNameFilters(filters);

@@ -20,6 +20,12 @@ public:
     bool fontDialog(TFont &font) override;
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
+    bool saveFileDialog(TFileDialog &dialog) override;
+
+private:
+    bool fileDialog(TFileDialog &dialog, bool save);
+
+public:
 
 private:
     QPointer<QWidget> mOwner;

@@ -32,5 +32,4 @@ echo "old place before $old_before, after $old_after; new place after $new_after
 [ "$old_before" -lt 100 ] && [ "$old_after" -gt 200 ] && [ "$new_after" -lt 100 ] \
     || { echo "the item did not move by (40, 20)"; exit 1; }
 
-click_at 503 70
-wait_exit 10
+exit_without_saving

@@ -26,5 +26,4 @@ echo "list row before $row_before, after $row_after"
 [ "$row_before" != "$row_after" ] || { echo "the entry is not current"; exit 1; }
 [ -n "${SLEEVO_SHOT:-}" ] && cp "$work/after.png" "$SLEEVO_SHOT"
 
-click_at 503 70
-wait_exit 10
+exit_without_saving

@@ -77,3 +77,12 @@ insert_text() {
     WID=$main
     wait_window '^Sleevo - (\[new\*\]|.*\*)$'
 }
+
+# exit_without_saving: Exit, answer No to "Do you save changes?", and check that
+# the program ends with exit code 0.
+exit_without_saving() {
+    click_at 503 70
+    wait_window '^Question$'
+    xdotool key alt+n
+    wait_exit 10
+}

@@ -31,5 +31,4 @@ echo "disc $disc, hole $hole, outside the disc $corner"
 [ "$hole" != "FF0000" ] && [ "${hole:0:2}" = "${hole:2:2}" ] || { echo "the hole does not cover it"; exit 1; }
 [ "$corner" = "$hole" ] || { echo "the picture is not clipped by the disc"; exit 1; }
 
-click_at 503 70
-wait_exit 10
+exit_without_saving

@@ -77,4 +77,14 @@ bool ScriptedDialogs::openFileDialog(TFileDialog &dialog)
     return true;
 }
 
+bool ScriptedDialogs::saveFileDialog(TFileDialog &dialog)
+{
+    lastFileDialog = dialog;
+    const Answer a = next(QStringLiteral("save: ") + dialog.Filter);
+    if (!a.ok)
+        return false;
+    dialog.FileName = a.text;
+    return true;
+}
+
 } // namespace sleevo::test

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ public:
     bool fontDialog(TFont &font) override;
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
+    bool saveFileDialog(TFileDialog &dialog) override;
 
     QStringList calls;
     MsgButton lastDefaultButton = MsgButton::None;
@@ -58,14 +60,20 @@ private:
 
 class FakeDesktop : public TDesktop {
 public:
-    explicit FakeDesktop(int ppi = 96, QSize workArea = QSize(1920, 1040))
-        : ppi(ppi), workArea(workArea) {}
+    explicit FakeDesktop(int ppi = 96, QSize workArea = QSize(1920, 1040), QString exeFolder = {})
+        : ppi(ppi), workArea(workArea), exeFolder(exeFolder.isEmpty() ? mOwnFolder.path() : exeFolder) {}
     int logicalPpi() const override { return ppi; }
     QSize workAreaSize() const override { return workArea; }
     void openUrl(const QString &url) override { openedUrls << url; }
+    QString executableFolder() const override { return exeFolder; }
 
+private:
+    QTemporaryDir mOwnFolder;
+
+public:
     int ppi;
     QSize workArea;
+    QString exeFolder;
     QStringList openedUrls;
 };
 

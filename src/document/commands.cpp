@@ -1,0 +1,156 @@
+// New, Open, Save, Save as and the close question.
+
+#include "app/sleevoform.h"
+#include "mover/mover.h"
+#include "platform/paths.h"
+#include "surface/picture.h"
+
+#include <QFileInfo>
+
+namespace sleevo {
+
+namespace {
+
+bool isFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+} // namespace
+
+MsgButton TSleevoForm::AskToSaveChanges()
+{
+    return mDialogs->question(QStringLiteral("Do you save changes?"), true, MsgButton::Yes);
+}
+
+void TSleevoForm::SaveSpeedButtonClick(QObject *Sender)
+{
+    // 1.-2.
+    FormClick(Sender);
+    const bool saveAs = Sender == SaveasSpeedButton;
+    if (!saveAs && !Modified)
+        return;
+
+    // 3. A name from the dialog.
+    if (saveAs || FileName.isEmpty()) {
+        ApplyRememberedFolder(SavePath, SaveDialog);
+        if (!mDialogs->saveFileDialog(SaveDialog))
+            return;
+        const QString chosen = SaveDialog.FileName;
+        if (isFile(chosen)
+            && mDialogs->question(QStringLiteral("\"%1\" exists, do you want to overwrite it?")
+                                      .arg(fileNameOf(chosen)),
+                                  false, MsgButton::No)
+                != MsgButton::Yes)
+            return;
+        FileName = chosen;
+        SavePath = folderOf(chosen);
+    }
+
+    // 4. A refused write ends the command here, the document still changed.
+    WriteLabelFile(FileName);
+
+    // 5.
+    Modified = false;
+    UpdateCaption();
+}
+
+void TSleevoForm::NewSpeedButtonClick(QObject *Sender)
+{
+    // 1.
+    FormClick(Sender);
+
+    // 2. Changes are kept when their save does not complete.
+    if (Sender != OpenSpeedButton && Modified) {
+        const MsgButton answer = AskToSaveChanges();
+        if (answer == MsgButton::Cancel)
+            return;
+        if (answer == MsgButton::Yes) {
+            SaveSpeedButtonClick(SaveSpeedButton);
+            if (Modified)
+                return;
+        }
+    }
+
+    // 3. The surface reset through the user's own commands.
+    TypeRadioGroup->setItemIndex(0);
+    SetLabelType(0);
+    Image->setPicture(TGraphic());
+    Image->move(0, Image->y());
+    Image->setBoxWidth(0);
+    Image->hide();
+    StretchRadioGroup->setItemIndex(0);
+    ZoomTrackBar->Tag = 10;
+    ZoomTrackBar->setPosition(10);
+    for (int i = 0; i < TextCheckListBox->count(); ++i)
+        TextCheckListBox->setChecked(i, true);
+    DeleteSpeedButtonClick(NewSpeedButton);
+
+    // 4.
+    FileName.clear();
+    Modified = false;
+    UpdateCaption();
+
+    // 5.
+    FontDialog.Font = windowFont();
+    ColorDialog.Color = windowFont().color;
+}
+
+void TSleevoForm::OpenSpeedButtonClick(QObject *Sender)
+{
+    // 1.
+    FormClick(Sender);
+
+    // 2. Changes are kept when their save does not complete.
+    if (Modified) {
+        const MsgButton answer = AskToSaveChanges();
+        if (answer == MsgButton::Cancel)
+            return;
+        if (answer == MsgButton::Yes) {
+            SaveSpeedButtonClick(SaveSpeedButton);
+            if (Modified)
+                return;
+        }
+    }
+
+    // 3.
+    ApplyRememberedFolder(OpenPath, OpenDialog);
+    if (!mDialogs->openFileDialog(OpenDialog))
+        return;
+    const QString chosen = OpenDialog.FileName;
+
+    // 4.-5.
+    NewSpeedButtonClick(OpenSpeedButton);
+    FileName = chosen;
+    Modified = false;
+    UpdateCaption();
+
+    // 6.-8.
+    ReadLabelFile(chosen);
+    OpenPath = folderOf(chosen);
+    Modified = false;
+    UpdateCaption();
+}
+
+void TSleevoForm::FormCloseQuery(QObject *, bool &CanClose)
+{
+    // 1.
+    if (!Modified)
+        return;
+
+    // 2. Closes after No, or after Yes once the file is written.
+    switch (AskToSaveChanges()) {
+    case MsgButton::Yes:
+        SaveSpeedButtonClick(SaveSpeedButton);
+        CanClose = !Modified;
+        break;
+    case MsgButton::No:
+        break;
+    default:
+        CanClose = false;
+        break;
+    }
+}
+
+} // namespace sleevo

@@ -1,0 +1,189 @@
+// Label files: the design written key by key, and read back through the user's
+// own commands.
+
+#include "app/sleevoform.h"
+#include "document/profile.h"
+#include "mover/mover.h"
+#include "platform/graphic.h"
+#include "surface/itemlabel.h"
+#include "surface/itemrules.h"
+#include "surface/picture.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace sleevo {
+
+namespace {
+
+const QString kType = QStringLiteral("type");
+const QString kBackground = QStringLiteral("background");
+const QString kTextLine = QStringLiteral("textline");
+const QString kLineMark = QStringLiteral("!LINE");
+
+QString itemSection(int index)
+{
+    return kTextLine + QString::number(index);
+}
+
+// The highest index of an item section in the file, -1 when there is none: a
+// "count" beyond it has nothing more to read.
+int lastItemSection(const TProfile &profile)
+{
+    static const QRegularExpression name(QStringLiteral("^textline(0|[1-9][0-9]{0,8})$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    int last = -1;
+    for (const QString &section : profile.sections()) {
+        const QRegularExpressionMatch m = name.match(section);
+        if (m.hasMatch())
+            last = std::max(last, m.captured(1).toInt());
+    }
+    return last;
+}
+
+} // namespace
+
+void TSleevoForm::WriteLabelFile(const QString &path)
+{
+    // 1.
+    TProfile ini(path);
+
+    // 2.
+    ini.writeInteger(kType, QStringLiteral("type"), TypeRadioGroup->itemIndex());
+
+    // 3.
+    ini.writeBool(kBackground, QStringLiteral("visible"), !Image->isHidden());
+    ini.writeString(kBackground, QStringLiteral("image"), BackgroundFile);
+    ini.writeBool(kBackground, QStringLiteral("stretch"), Image->stretch());
+    ini.writeInteger(kBackground, QStringLiteral("zoom"), ZoomTrackBar->position());
+    ini.writeInteger(kBackground, QStringLiteral("left"), Image->x());
+    ini.writeInteger(kBackground, QStringLiteral("top"), Image->y());
+    ini.writeInteger(kBackground, QStringLiteral("width"), Image->width());
+    ini.writeInteger(kBackground, QStringLiteral("height"), Image->height());
+    ini.writeBool(kBackground, QStringLiteral("autosize"), Image->autoSize());
+
+    // 4.
+    ini.writeInteger(kTextLine, QStringLiteral("count"), TextCheckListBox->count());
+
+    // 5. The items in list order.
+    for (int i = 0; i < TextCheckListBox->count(); ++i) {
+        const TItemLabel *item = ItemOfEntry(i);
+        const QString s = itemSection(i);
+        const TFont &f = item->itemFont();
+        ini.writeString(s, QStringLiteral("text"), item->text() == LineText() ? kLineMark : item->text());
+        ini.writeInteger(s, QStringLiteral("left"), item->x());
+        ini.writeInteger(s, QStringLiteral("top"), item->y());
+        ini.writeInteger(s, QStringLiteral("height"), item->height());
+        ini.writeInteger(s, QStringLiteral("width"), item->width());
+        ini.writeBool(s, QStringLiteral("autosize"), item->autoSize());
+        ini.writeInteger(s, QStringLiteral("fontcolor"), f.color);
+        ini.writeString(s, QStringLiteral("fontname"), f.name);
+        ini.writeInteger(s, QStringLiteral("fontsize"), f.size);
+        ini.writeBool(s, QStringLiteral("fontbold"), f.has(fsBold));
+        ini.writeBool(s, QStringLiteral("fontitalic"), f.has(fsItalic));
+        ini.writeBool(s, QStringLiteral("fontunderline"), f.has(fsUnderline));
+        ini.writeBool(s, QStringLiteral("fontstrikeout"), f.has(fsStrikeOut));
+    }
+
+    // 6. The file is replaced whole, or not at all.
+    ini.release();
+}
+
+void TSleevoForm::ReadLabelFile(const QString &path)
+{
+    // 1.
+    const TProfile ini(path);
+
+    // 2. The type, through the user's command.
+    const int type = ini.readInteger(kType, QStringLiteral("type"), 0);
+    if (type >= 0 && type <= 3)
+        TypeRadioGroup->setItemIndex(type);
+
+    // 3.
+    const bool visible = ini.readBool(kBackground, QStringLiteral("visible"), false);
+    Image->setVisible(visible);
+    if (visible) {
+        // 4. The picture, through "Select Image" without its dialog.
+        const QString image = ini.readString(kBackground, QStringLiteral("image"), QString());
+        if (!image.isEmpty()) {
+            const QFileInfo info(image);
+            if (info.exists() && !info.isDir()) {
+                OpenPictureDialog.FileName = image;
+                // A damaged picture costs the label its background, not its items.
+                try {
+                    SelectSpeedButtonClick(OpenSpeedButton);
+                } catch (const AppError &e) {
+                    mDialogs->error(errorReportText(e.message()));
+                }
+            } else {
+                mDialogs->notice(QStringLiteral("Background image \"%1\" can't load.").arg(image));
+            }
+        }
+
+        // 5. The stretch flag's number as the mode, clamped by the group.
+        const int mode = ini.readInteger(kBackground, QStringLiteral("stretch"), StretchRadioGroup->itemIndex());
+        StretchRadioGroup->setItemIndex(std::clamp(mode, -1, StretchRadioGroup->count() - 1));
+
+        // 6. The zoom, its reference first so nothing is rescaled.
+        const int zoom = ini.readInteger(kBackground, QStringLiteral("zoom"), ZoomTrackBar->position());
+        if (zoom >= ZoomTrackBar->minimum() && zoom <= ZoomTrackBar->maximum()) {
+            ZoomTrackBar->Tag = zoom;
+            ZoomTrackBar->setPosition(zoom);
+        }
+
+        // 7. The box replaces what the steps before made.
+        Image->move(ini.readInteger(kBackground, QStringLiteral("left"), Image->x()), Image->y());
+        Image->move(Image->x(), ini.readInteger(kBackground, QStringLiteral("top"), Image->y()));
+        Image->setBoxWidth(ini.readInteger(kBackground, QStringLiteral("width"), Image->width()));
+        Image->setBoxHeight(ini.readInteger(kBackground, QStringLiteral("height"), Image->height()));
+
+        // 8.-9.
+        Image->setAutoSize(ini.readBool(kBackground, QStringLiteral("autosize"), Image->autoSize()));
+        Image->setStretch(ini.readBool(kBackground, QStringLiteral("stretch"), Image->stretch()));
+    }
+
+    // 10.-11. The items into slots 1, 2, 3 … in file order.
+    const int count = std::min(ini.readInteger(kTextLine, QStringLiteral("count"), 0), lastItemSection(ini) + 1);
+    for (int i = 0; i < count && TextCheckListBox->count() < ItemSlotCount; ++i) {
+        const QString s = itemSection(i);
+        QString text = ini.readString(s, QStringLiteral("text"), QString());
+        if (text.isEmpty())
+            continue;
+        if (text == kLineMark)
+            text = LineText();
+
+        TItemLabel *slot = ItemSlots[size_t(TextCheckListBox->count())];
+        TextCheckListBox->append(text, slot);
+        slot->show();
+        slot->setAutoSize(ini.readBool(s, QStringLiteral("autosize"), slot->autoSize()));
+        slot->setText(text);
+        slot->move(ini.readInteger(s, QStringLiteral("left"), slot->x()), slot->y());
+        slot->move(slot->x(), ini.readInteger(s, QStringLiteral("top"), slot->y()));
+        slot->resize(slot->width(), ini.readInteger(s, QStringLiteral("height"), slot->height()));
+        slot->resize(ini.readInteger(s, QStringLiteral("width"), slot->width()), slot->height());
+
+        TFont font = slot->itemFont();
+        font.color = ini.readInteger(s, QStringLiteral("fontcolor"), font.color);
+        slot->setItemFont(font);
+        const QString name = ini.readString(s, QStringLiteral("fontname"), font.name);
+        if (!name.isEmpty())
+            font.name = name;
+        slot->setItemFont(font);
+        font.size = ini.readInteger(s, QStringLiteral("fontsize"), font.size);
+        slot->setItemFont(font);
+        const std::pair<const char *, TFontStyle> styles[] = {
+            {"fontbold", fsBold}, {"fontitalic", fsItalic}, {"fontunderline", fsUnderline},
+            {"fontstrikeout", fsStrikeOut}};
+        for (const auto &[key, style] : styles) {
+            if (ini.readBool(s, QLatin1String(key), font.has(style))) {
+                font.set(style, true);
+                slot->setItemFont(font);
+            }
+        }
+        slot->OnClick = [this](QObject *sender) { ItemClick(sender); };
+    }
+
+    // 12. The store is released with the reader.
+}
+
+} // namespace sleevo

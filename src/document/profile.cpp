@@ -1,0 +1,273 @@
+#include "document/profile.h"
+
+#include "platform/dispatch.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <climits>
+
+namespace sleevo {
+
+namespace {
+
+// The characters Windows-1252 puts at 0x80 to 0x9F; the rest is Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool hexDigit(QChar c, unsigned &v)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        v = u - '0';
+    else if (u >= 'a' && u <= 'f')
+        v = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F')
+        v = u - 'A' + 10;
+    else
+        return false;
+    return true;
+}
+
+// Hex digits from pos to the end, at most eight, as a 32-bit pattern.
+std::optional<std::uint32_t> parseHex(const QString &s, qsizetype pos)
+{
+    const qsizetype n = s.size() - pos;
+    if (n < 1 || n > 8)
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (qsizetype i = pos; i < s.size(); ++i) {
+        unsigned d;
+        if (!hexDigit(s[i], d))
+            return std::nullopt;
+        v = (v << 4) | d;
+    }
+    return v;
+}
+
+} // namespace
+
+int parseProfileInteger(const QString &value, int def)
+{
+    const QString s = value;
+    if (s.size() >= 3 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) {
+        const auto v = parseHex(s, 2);
+        return v ? static_cast<int>(*v) : def;
+    }
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == u'+' || s[pos] == u'-')) {
+        negative = s[pos] == u'-';
+        ++pos;
+    }
+    if (pos >= s.size())
+        return def;
+    if (s[pos] == u'$' || s[pos] == u'x' || s[pos] == u'X') {
+        const auto v = parseHex(s, pos + 1);
+        if (!v)
+            return def;
+        const std::uint32_t bits = negative ? 0u - *v : *v;
+        return static_cast<int>(bits);
+    }
+    qint64 v = 0;
+    for (qsizetype i = pos; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        if (u < '0' || u > '9')
+            return def;
+        v = v * 10 + (u - '0');
+        if (v > qint64(INT_MAX) + 1)
+            return def;
+    }
+    if (negative)
+        v = -v;
+    if (v < INT_MIN || v > INT_MAX)
+        return def;
+    return static_cast<int>(v);
+}
+
+QString decodeProfileText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QString latin;
+    latin.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        latin.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
+    }
+    return latin;
+}
+
+TProfile::TProfile(QString path) : mPath(std::move(path)) {}
+
+TProfile::~TProfile()
+{
+    try {
+        release();
+    } catch (const AppError &) {
+        // A release on the way out of an error has nothing left to report to.
+    }
+}
+
+void TProfile::load() const
+{
+    if (mLoaded)
+        return;
+    mLoaded = true;
+    QFile file(mPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = decodeProfileText(file.readAll());
+    mCrLf = text.contains(QStringLiteral("\r\n"));
+    QString current;
+    for (QString raw : text.split(u'\n')) {
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
+        Line line;
+        line.text = raw;
+        const QString t = raw.trimmed();
+        if (t.startsWith(u'[') && t.contains(u']')) {
+            line.kind = Line::Section;
+            line.section = t.mid(1, t.indexOf(u']') - 1).trimmed();
+            current = line.section;
+        } else if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !t.startsWith(u';')) {
+            line.kind = Line::Key;
+            line.section = current;
+            line.key = raw.left(eq).trimmed();
+            line.value = raw.mid(eq + 1).trimmed();
+        }
+        mLines.push_back(std::move(line));
+    }
+    // The text's last line end leaves an empty last line: it is not a line of the file.
+    if (!mLines.empty() && mLines.back().kind == Line::Other && mLines.back().text.isEmpty())
+        mLines.pop_back();
+}
+
+std::optional<QString> TProfile::find(const QString &section, const QString &key) const
+{
+    load();
+    for (const Line &l : mLines) {
+        if (l.kind == Line::Key && l.section.compare(section, Qt::CaseInsensitive) == 0
+            && l.key.compare(key, Qt::CaseInsensitive) == 0)
+            return l.value;
+    }
+    return std::nullopt;
+}
+
+QString TProfile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const auto v = find(section, key);
+    return (v ? *v : def).left(kMaxValueLength);
+}
+
+int TProfile::readInteger(const QString &section, const QString &key, int def) const
+{
+    const auto v = find(section, key);
+    return v ? parseProfileInteger(v->left(kMaxValueLength), def) : def;
+}
+
+bool TProfile::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TProfile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    load();
+    mDirty = true;
+    const QString text = key + u'=' + value;
+    qsizetype sectionEnd = -1; // index after the section's last key line
+    bool inSection = false;
+    for (size_t i = 0; i < mLines.size(); ++i) {
+        Line &l = mLines[i];
+        if (l.kind == Line::Section) {
+            inSection = l.section.compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection)
+                sectionEnd = qsizetype(i) + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (l.kind == Line::Key && l.key.compare(key, Qt::CaseInsensitive) == 0) {
+            l.text = l.key + u'=' + value;
+            l.value = value;
+            return;
+        }
+        if (l.kind == Line::Key)
+            sectionEnd = qsizetype(i) + 1;
+    }
+    Line line;
+    line.kind = Line::Key;
+    line.section = section;
+    line.key = key;
+    line.value = value;
+    line.text = text;
+    if (sectionEnd < 0) {
+        Line header;
+        header.kind = Line::Section;
+        header.section = section;
+        header.text = u'[' + section + u']';
+        mLines.push_back(header);
+        mLines.push_back(line);
+        return;
+    }
+    mLines.insert(mLines.begin() + sectionEnd, line);
+}
+
+void TProfile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void TProfile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TProfile::sectionExists(const QString &section) const
+{
+    load();
+    for (const Line &l : mLines) {
+        if (l.kind == Line::Section && l.section.compare(section, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList TProfile::sections() const
+{
+    load();
+    QStringList names;
+    for (const Line &l : mLines) {
+        if (l.kind == Line::Section)
+            names << l.section;
+    }
+    return names;
+}
+
+void TProfile::release()
+{
+    if (!mDirty)
+        return;
+    mDirty = false;
+    QString text;
+    const QString newline = mCrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    for (const Line &l : mLines)
+        text += l.text + newline;
+    QSaveFile file(mPath);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
+}
+
+} // namespace sleevo

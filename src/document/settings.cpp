@@ -1,0 +1,75 @@
+// The remembered folders, kept in config.ini between runs.
+
+#include "app/sleevoform.h"
+#include "document/profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace sleevo {
+
+namespace {
+
+const QString kConfig = QStringLiteral("config");
+const QString kConfigFile = QStringLiteral("config.ini");
+
+// Where the settings live when the program's own folder cannot be written, as
+// for a system-wide install.
+QString userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/sleevo/");
+}
+
+bool folderWritable(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+} // namespace
+
+QString TSleevoForm::SettingsFileToRead() const
+{
+    const QString beside = QDir(mDesktop->executableFolder()).filePath(kConfigFile);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString user = userConfigFolder() + kConfigFile;
+    return QFileInfo::exists(user) ? user : beside;
+}
+
+QString TSleevoForm::SettingsFileToWrite() const
+{
+    const QString folder = mDesktop->executableFolder();
+    if (folderWritable(folder))
+        return QDir(folder).filePath(kConfigFile);
+    QDir().mkpath(userConfigFolder());
+    return userConfigFolder() + kConfigFile;
+}
+
+void TSleevoForm::ReadSettings()
+{
+    const TProfile ini(SettingsFileToRead());
+    OpenPath = ini.readString(kConfig, QStringLiteral("openpath"), QString());
+    ImagePath = ini.readString(kConfig, QStringLiteral("imagepath"), QString());
+    SavePath = ini.readString(kConfig, QStringLiteral("savepath"), QString());
+}
+
+void TSleevoForm::WriteSettings()
+{
+    try {
+        TProfile ini(SettingsFileToWrite());
+        if (!OpenPath.isEmpty())
+            ini.writeString(kConfig, QStringLiteral("openpath"), OpenPath);
+        if (!ImagePath.isEmpty())
+            ini.writeString(kConfig, QStringLiteral("Imagepath"), ImagePath);
+        if (!SavePath.isEmpty())
+            ini.writeString(kConfig, QStringLiteral("savepath"), SavePath);
+        ini.release();
+    } catch (const AppError &) {
+        // Folders that cannot be kept are no reason to hold up shut-down.
+    }
+}
+
+} // namespace sleevo
