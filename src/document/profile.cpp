@@ -266,7 +266,14 @@ void TProfile::release()
         text += l.text + newline;
     QSaveFile file(mPath);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // A failed flush is checked here: commit() would rename a short file into place.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.flush() && file.error() == QFileDevice::NoError;
+    if (!written) {
+        file.cancelWriting();
+        throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
+    }
+    if (!file.commit())
         throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
 }
 

@@ -11,10 +11,10 @@ namespace sleevo::test {
 // A main window with scripted dialogs on a fake screen.
 class FormFixture : public ::testing::Test {
 protected:
-    void createForm(int ppi = 96, QSize workArea = QSize(1920, 1040))
+    void createForm(int ppi = 96, QSize workArea = QSize(1920, 1040), const QString &exeFolder = {})
     {
         auto d = std::make_unique<ScriptedDialogs>();
-        auto s = std::make_unique<FakeDesktop>(ppi, workArea);
+        auto s = std::make_unique<FakeDesktop>(ppi, workArea, exeFolder);
         auto c = std::make_unique<FakeCursor>();
         dialogs = d.get();
         desktop = s.get();

@@ -4,6 +4,12 @@
 
 namespace sleevo::test {
 
+ScriptedDialogs::~ScriptedDialogs()
+{
+    if (!mAnswers.empty())
+        ADD_FAILURE() << mAnswers.size() << " dialog answer(s) never asked for";
+}
+
 ScriptedDialogs::Answer ScriptedDialogs::next(const QString &call)
 {
     calls << call;

@@ -26,6 +26,9 @@ public:
         TColor color = 0;      // colorDialog: the colour chosen
     };
 
+    // Answers left over mean the command asked less than the test expected.
+    ~ScriptedDialogs() override;
+
     void answerQuestion(MsgButton b) { push().button = b; }
     void answerQuery(const QString &text) { push().text = text; }
     void cancelQuery() { push().ok = false; }

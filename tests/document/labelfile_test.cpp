@@ -1,0 +1,229 @@
+#include "support/documentfixture.h"
+#include "surface/itemrules.h"
+#include "surface/painting.h"
+#include "surface/picture.h"
+
+
+using namespace sleevo;
+using namespace sleevo::test;
+
+using LabelFileTest = DocumentFixture;
+
+TEST_F(LabelFileTest, SaveThenOpenGivesTheSameDesign)
+{
+    form->TypeRadioGroup->setItemIndex(2);
+    QImage red(120, 90, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = writeFile(path("back.png"), encodeWithQt(red, "PNG"));
+    dialogs->answerFile(picture);
+    form->SelectSpeedButtonClick(form->SelectSpeedButton);
+    form->Image->setGeometry(-20, 15, 300, 200);
+    form->ZoomTrackBar->Tag = 7;
+    form->ZoomTrackBar->setPosition(7);
+
+    for (int i = 0; i < TSleevoForm::ItemSlotCount; ++i) {
+        TItemLabel *item = i % 10 == 9 ? insertLine() : insertText(QStringLiteral("Item %1 & more").arg(i));
+        TFont f = windowFont();
+        f.name = i % 2 ? QStringLiteral("Courier") : QStringLiteral("Tahoma");
+        f.size = 6 + i % 7;
+        f.style = i % 16;
+        f.color = (i * 0x030507) & 0xFFFFFF;
+        item->setItemFont(f);
+        if (i % 3 == 0) {
+            item->setAutoSize(false);
+            item->resize(40 + i, 12 + i % 5);
+        }
+        item->move(i % 4 == 0 ? -30 - i : 3 * i, 2 * i);
+    }
+    struct Saved {
+        QString text;
+        QRect box;
+        bool autoSize;
+        TFont font;
+    };
+    std::vector<Saved> saved;
+    for (int i = 0; i < itemCount(); ++i) {
+        TItemLabel *item = entryItem(i);
+        saved.push_back({item->text(), item->geometry(), item->autoSize(), item->itemFont()});
+    }
+    const QRect imageBox = form->Image->geometry();
+
+    const QString file = path("full.lbl");
+    saveAs(file);
+    ASSERT_FALSE(form->Modified);
+    form->NewSpeedButtonClick(form->NewSpeedButton); // unchanged: nothing asked
+    ASSERT_EQ(itemCount(), 0);
+    open(file);
+
+    EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 2);
+    EXPECT_FALSE(form->Image->isHidden());
+    EXPECT_EQ(form->Image->geometry(), imageBox);
+    EXPECT_EQ(form->Image->picture().size(), QSize(120, 90));
+    EXPECT_EQ(form->ZoomTrackBar->position(), 7);
+    EXPECT_EQ(form->ZoomTrackBar->Tag, 7);
+    EXPECT_EQ(form->StretchRadioGroup->itemIndex(), 1) << "the stretch flag read as the mode";
+    ASSERT_EQ(itemCount(), 100);
+    for (int i = 0; i < itemCount(); ++i) {
+        SCOPED_TRACE(i);
+        TItemLabel *item = entryItem(i);
+        EXPECT_EQ(item, form->ItemSlots[size_t(i)]) << "slots 1, 2, 3 … in list order";
+        EXPECT_EQ(item->text(), saved[size_t(i)].text);
+        EXPECT_EQ(item->geometry(), saved[size_t(i)].box);
+        EXPECT_EQ(item->autoSize(), saved[size_t(i)].autoSize);
+        EXPECT_EQ(item->itemFont(), saved[size_t(i)].font);
+        EXPECT_FALSE(form->TextCheckListBox->checked(i));
+    }
+    EXPECT_EQ(form->TextCheckListBox->itemIndex(), -1);
+    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(form->windowTitle(), "Sleevo - " + file);
+}
+
+TEST_F(LabelFileTest, ReaderAppliesDefaultsAndItsRules)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        int type;
+        int items;
+        bool imageShown;
+        int zoom;
+    } cases[] = {
+        {"sections 0 and 2 of 3", "[textline]\ncount=3\n[textline0]\ntext=A\n[textline2]\ntext=C\n", 0, 2, false, 10},
+        {"type 4", "[type]\ntype=4\n", 0, 0, false, 10},
+        {"type -1", "[type]\ntype=-1\n", 0, 0, false, 10},
+        {"type word", "[type]\ntype=jewel\n", 0, 0, false, 10},
+        {"type 3", "[type]\ntype=3\n", 3, 0, false, 10},
+        {"zoom 0", "[background]\nvisible=1\nzoom=0\n", 0, 0, true, 10},
+        {"zoom 11", "[background]\nvisible=1\nzoom=11\n", 0, 0, true, 10},
+        {"zoom 4", "[background]\nvisible=1\nzoom=4\n", 0, 0, true, 4},
+        {"visible word", "[background]\nvisible=true\nimage=/nowhere.png\n", 0, 0, false, 10},
+        {"visible 0 with an image", "[background]\nvisible=0\nimage=/nowhere.png\n", 0, 0, false, 10},
+        {"no count", "[textline0]\ntext=A\n", 0, 0, false, 10},
+        {"empty text skipped", "[textline]\ncount=2\n[textline0]\ntext=\n[textline1]\ntext=B\n", 0, 1, false, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        createForm();
+        open(label("case.lbl", c.text));
+        EXPECT_EQ(form->TypeRadioGroup->itemIndex(), c.type);
+        EXPECT_EQ(itemCount(), c.items);
+        EXPECT_EQ(!form->Image->isHidden(), c.imageShown);
+        EXPECT_EQ(form->ZoomTrackBar->position(), c.zoom);
+        EXPECT_FALSE(form->Modified);
+        EXPECT_EQ(dialogs->calls, QStringList{"open: " + form->OpenDialog.Filter}) << "no notice";
+    }
+}
+
+TEST_F(LabelFileTest, ValuesOfItems)
+{
+    QByteArray text = "[textline]\ncount=4\n"
+                      "[textline0]\ntext=!LINE\nautosize=0\nwidth=180\n"
+                      "[textline1]\ntext=Red\nfontcolor=0x0000FF\n"
+                      "[textline2]\ntext=Blue\nfontcolor=$FF0000\nfontbold=2\nfontname=\n"
+                      "[textline3]\ntext=";
+    text += QByteArray(3000, 'w') + "\n";
+    open(label("items.lbl", text));
+    ASSERT_EQ(itemCount(), 4);
+    EXPECT_EQ(entryItem(0)->text(), LineText());
+    EXPECT_EQ(entryItem(0)->width(), 180);
+    EXPECT_EQ(entryItem(1)->itemFont().color, 255);
+    EXPECT_EQ(entryItem(2)->itemFont().color, 0xFF0000);
+    EXPECT_TRUE(entryItem(2)->itemFont().has(fsBold));
+    EXPECT_EQ(entryItem(2)->itemFont().name, "Tahoma") << "an empty name leaves the name";
+    EXPECT_EQ(entryItem(3)->text().size(), 2047);
+    EXPECT_EQ(form->TextCheckListBox->text(3).size(), 2047);
+}
+
+TEST_F(LabelFileTest, AutoSizeItemKeepsItsSavedSizeOnlyInTheWindowFont)
+{
+    TItemLabel *plain = insertText("Plain");
+    TItemLabel *coloured = insertText("Coloured");
+    coloured->setFontColor(0x00FF00);
+    plain->resize(150, 40);   // as the mover leaves it
+    coloured->resize(150, 40);
+    const QString file = path("sizes.lbl");
+    saveAs(file);
+    open(file);
+    EXPECT_EQ(entryItem(0)->size(), QSize(150, 40));
+    EXPECT_EQ(entryItem(1)->size(), measureItemText("Coloured", toQFont(entryItem(1)->itemFont(), 96)));
+}
+
+TEST_F(LabelFileTest, SavingFewerItemsOverALargerFileKeepsTheOldSections)
+{
+    const QString file = label("five.lbl", "[textline]\ncount=5\n[textline0]\ntext=a\n[textline1]\ntext=b\n"
+                                            "[textline2]\ntext=c\n[textline3]\ntext=d\n[textline4]\ntext=e\n");
+    open(file);
+    dialogs->answerQuestion(MsgButton::Yes);
+    form->TextCheckListBox->setChecked(4, true);
+    form->TextCheckListBox->setChecked(3, true);
+    form->TextCheckListBox->setChecked(2, true);
+    form->DeleteSpeedButtonClick(form->DeleteSpeedButton);
+    form->SaveSpeedButtonClick(form->SaveSpeedButton);
+    EXPECT_TRUE(contents(file).contains("[textline4]\ntext=e"));
+    EXPECT_TRUE(contents(file).contains("count=2"));
+    open(file);
+    EXPECT_EQ(itemCount(), 2);
+}
+
+TEST_F(LabelFileTest, MissingPictureGivesTheNoticeOnceAndOpenCompletes)
+{
+    const QString file = label("missing.lbl", "[background]\nvisible=1\nimage=/no/such/picture.png\n"
+                                               "left=5\ntop=6\nwidth=70\nheight=80\n"
+                                               "[textline]\ncount=1\n[textline0]\ntext=kept\n");
+    open(file);
+    EXPECT_EQ(dialogs->calls.filter("notice:"),
+              QStringList{"notice: Background image \"/no/such/picture.png\" can't load."});
+    EXPECT_FALSE(form->Image->isHidden());
+    EXPECT_EQ(form->Image->geometry(), QRect(5, 6, 70, 80));
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(form->FileName, file);
+}
+
+TEST_F(LabelFileTest, DamagedPictureCostsTheBackgroundNotTheItems)
+{
+    const QString picture = writeFile(path("broken.png"), "not a png at all");
+    const QString file = label("damaged.lbl", "[background]\nvisible=1\nimage=" + picture.toUtf8()
+                                                  + "\n[textline]\ncount=2\n[textline0]\ntext=one\n"
+                                                    "[textline1]\ntext=two\n");
+    open(file);
+    EXPECT_EQ(dialogs->calls.filter("error:"), QStringList{"error: PNG image is not valid."});
+    EXPECT_EQ(itemCount(), 2);
+    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(form->OpenPath, dir.path() + "/");
+    EXPECT_FALSE(form->Image->isHidden());
+    EXPECT_TRUE(form->Image->picture().isEmpty());
+}
+
+TEST_F(LabelFileTest, FilesFromOtherSystemsOpen)
+{
+    const QString accented = QString::fromUtf8("Caf\u00e9 cr\u00e8me");
+    QByteArray utf16("\xFF\xFE", 2);
+    const QString text = "[textline]\r\ncount=1\r\n[textline0]\r\ntext=" + accented + "\r\n";
+    for (QChar ch : text)
+        utf16.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-16LE", utf16},
+        {"Windows-1252", "[textline]\r\ncount=1\r\n[textline0]\r\ntext=Caf\xE9 cr\xE8me\r\n"},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + text.toUtf8()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(label("foreign.lbl", c.bytes));
+        ASSERT_EQ(itemCount(), 1);
+        EXPECT_EQ(entryItem(0)->text(), accented);
+    }
+}
+
+TEST_F(LabelFileTest, HugeCountAndMissingFileReadQuickly)
+{
+    open(label("huge.lbl", "[textline]\ncount=2147483647\n[textline0]\ntext=only\n"));
+    EXPECT_EQ(itemCount(), 1);
+    open(path("does-not-exist.lbl"));
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 0);
+    EXPECT_EQ(form->FileName, path("does-not-exist.lbl"));
+}
