@@ -124,56 +124,69 @@ void TProfile::load() const
     if (mLoaded)
         return;
     mLoaded = true;
+    mSections.push_back(Section{}); // the lines before the first header
     QFile file(mPath);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QString text = decodeProfileText(file.readAll());
     mCrLf = text.contains(QStringLiteral("\r\n"));
-    QString current;
-    for (QString raw : text.split(u'\n')) {
+    QStringList rows = text.split(u'\n');
+    // The text's last line end leaves an empty last row: it is not a line of the file.
+    if (!rows.isEmpty() && rows.constLast().isEmpty())
+        rows.removeLast();
+    for (QString raw : rows) {
         if (raw.endsWith(u'\r'))
             raw.chop(1);
-        Line line;
-        line.text = raw;
         const QString t = raw.trimmed();
         if (t.startsWith(u'[') && t.contains(u']')) {
-            line.kind = Line::Section;
-            line.section = t.mid(1, t.indexOf(u']') - 1).trimmed();
-            current = line.section;
-        } else if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !t.startsWith(u';')) {
-            line.kind = Line::Key;
-            line.section = current;
+            Section s;
+            s.name = t.mid(1, t.indexOf(u']') - 1).trimmed();
+            s.header = raw;
+            // Of two sections of one name, the first one counts.
+            if (!mSectionIndex.contains(s.name.toLower()))
+                mSectionIndex.insert(s.name.toLower(), mSections.size());
+            mSections.push_back(std::move(s));
+            continue;
+        }
+        Line line{raw, {}, {}};
+        if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !t.startsWith(u';')) {
             line.key = raw.left(eq).trimmed();
             line.value = raw.mid(eq + 1).trimmed();
+            Section &current = mSections.back();
+            const QString lower = line.key.toLower();
+            if (!current.keys.contains(lower))
+                current.keys.insert(lower, current.lines.size());
         }
-        mLines.push_back(std::move(line));
+        mSections.back().lines.push_back(std::move(line));
     }
-    // The text's last line end leaves an empty last line: it is not a line of the file.
-    if (!mLines.empty() && mLines.back().kind == Line::Other && mLines.back().text.isEmpty())
-        mLines.pop_back();
 }
 
-std::optional<QString> TProfile::find(const QString &section, const QString &key) const
+TProfile::Section *TProfile::section(const QString &name) const
 {
     load();
-    for (const Line &l : mLines) {
-        if (l.kind == Line::Key && l.section.compare(section, Qt::CaseInsensitive) == 0
-            && l.key.compare(key, Qt::CaseInsensitive) == 0)
-            return l.value;
-    }
-    return std::nullopt;
+    const auto it = mSectionIndex.constFind(name.toLower());
+    return it == mSectionIndex.constEnd() ? nullptr : &mSections[*it];
+}
+
+const TProfile::Line *TProfile::find(const QString &sectionName, const QString &key) const
+{
+    const Section *s = section(sectionName);
+    if (!s)
+        return nullptr;
+    const auto it = s->keys.constFind(key.toLower());
+    return it == s->keys.constEnd() ? nullptr : &s->lines[*it];
 }
 
 QString TProfile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const auto v = find(section, key);
-    return (v ? *v : def).left(kMaxValueLength);
+    const Line *l = find(section, key);
+    return (l ? l->value : def).left(kMaxValueLength);
 }
 
 int TProfile::readInteger(const QString &section, const QString &key, int def) const
 {
-    const auto v = find(section, key);
-    return v ? parseProfileInteger(v->left(kMaxValueLength), def) : def;
+    const Line *l = find(section, key);
+    return l ? parseProfileInteger(l->value.left(kMaxValueLength), def) : def;
 }
 
 bool TProfile::readBool(const QString &section, const QString &key, bool def) const
@@ -181,47 +194,38 @@ bool TProfile::readBool(const QString &section, const QString &key, bool def) co
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TProfile::writeString(const QString &section, const QString &key, const QString &value)
+void TProfile::writeString(const QString &sectionName, const QString &key, const QString &value)
 {
     load();
     mDirty = true;
-    const QString text = key + u'=' + value;
-    qsizetype sectionEnd = -1; // index after the section's last key line
-    bool inSection = false;
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        Line &l = mLines[i];
-        if (l.kind == Line::Section) {
-            inSection = l.section.compare(section, Qt::CaseInsensitive) == 0;
-            if (inSection)
-                sectionEnd = qsizetype(i) + 1;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (l.kind == Line::Key && l.key.compare(key, Qt::CaseInsensitive) == 0) {
-            l.text = l.key + u'=' + value;
-            l.value = value;
-            return;
-        }
-        if (l.kind == Line::Key)
-            sectionEnd = qsizetype(i) + 1;
+    Section *s = section(sectionName);
+    if (!s) {
+        Section added;
+        added.name = sectionName;
+        added.header = u'[' + sectionName + u']';
+        mSectionIndex.insert(sectionName.toLower(), mSections.size());
+        mSections.push_back(std::move(added));
+        s = &mSections.back();
     }
-    Line line;
-    line.kind = Line::Key;
-    line.section = section;
-    line.key = key;
-    line.value = value;
-    line.text = text;
-    if (sectionEnd < 0) {
-        Line header;
-        header.kind = Line::Section;
-        header.section = section;
-        header.text = u'[' + section + u']';
-        mLines.push_back(header);
-        mLines.push_back(line);
+    const QString lower = key.toLower();
+    if (const auto it = s->keys.constFind(lower); it != s->keys.constEnd()) {
+        Line &l = s->lines[*it];
+        l.text = l.key + u'=' + value;
+        l.value = value;
         return;
     }
-    mLines.insert(mLines.begin() + sectionEnd, line);
+    // After the section's last key, ahead of the blank and comment lines that follow it.
+    size_t at = 0;
+    for (size_t i = 0; i < s->lines.size(); ++i) {
+        if (!s->lines[i].key.isEmpty())
+            at = i + 1;
+    }
+    for (size_t &index : s->keys) {
+        if (index >= at)
+            ++index;
+    }
+    s->lines.insert(s->lines.begin() + qsizetype(at), Line{key + u'=' + value, key, value});
+    s->keys.insert(lower, at);
 }
 
 void TProfile::writeInteger(const QString &section, const QString &key, int value)
@@ -234,24 +238,17 @@ void TProfile::writeBool(const QString &section, const QString &key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TProfile::sectionExists(const QString &section) const
+bool TProfile::sectionExists(const QString &name) const
 {
-    load();
-    for (const Line &l : mLines) {
-        if (l.kind == Line::Section && l.section.compare(section, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return section(name) != nullptr;
 }
 
 QStringList TProfile::sections() const
 {
     load();
     QStringList names;
-    for (const Line &l : mLines) {
-        if (l.kind == Line::Section)
-            names << l.section;
-    }
+    for (size_t i = 1; i < mSections.size(); ++i)
+        names << mSections[i].name;
     return names;
 }
 
@@ -262,8 +259,12 @@ void TProfile::release()
     mDirty = false;
     QString text;
     const QString newline = mCrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    for (const Line &l : mLines)
-        text += l.text + newline;
+    for (const Section &s : mSections) {
+        if (!s.header.isEmpty())
+            text += s.header + newline;
+        for (const Line &l : s.lines)
+            text += l.text + newline;
+    }
     QSaveFile file(mPath);
     const QByteArray bytes = text.toUtf8();
     // A failed flush is checked here: commit() would rename a short file into place.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace sleevo {
 
@@ -39,20 +41,27 @@ public:
     static constexpr int kMaxValueLength = 2047;
 
 private:
+    // A line of the file after a section's header: a key, or anything else kept as it is.
     struct Line {
         QString text;
-        QString section; // for a section header: its name
-        QString key;     // for a key line: its key
+        QString key; // empty for a line that holds no key
         QString value;
-        enum Kind { Other, Section, Key } kind = Other;
+    };
+    struct Section {
+        QString name;             // empty for the lines before the first header
+        QString header;           // the header line as written
+        std::vector<Line> lines;
+        QHash<QString, size_t> keys; // lower-case key → its first line
     };
 
     void load() const;
-    std::optional<QString> find(const QString &section, const QString &key) const;
+    Section *section(const QString &name) const;
+    const Line *find(const QString &section, const QString &key) const;
 
     QString mPath;
     mutable bool mLoaded = false;
-    mutable std::vector<Line> mLines;
+    mutable std::vector<Section> mSections;
+    mutable QHash<QString, size_t> mSectionIndex; // lower-case name → its first section
     mutable bool mCrLf = false;
     bool mDirty = false;
 };

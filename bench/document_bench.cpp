@@ -1,0 +1,46 @@
+// Saving and reopening a label of 100 items with a background picture.
+
+#include "benchsupport.h"
+#include "support/picturefixtures.h"
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+using namespace sleevo;
+using namespace sleevo::bench;
+using Clock = std::chrono::steady_clock;
+
+int main(int argc, char **argv)
+{
+    useOffscreenPlatform();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    QTemporaryDir dir;
+    BenchForm bench;
+    TSleevoForm &form = *bench.form;
+
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(QColor(90, 140, 200));
+    form.OpenPictureDialog.FileName =
+        test::writeFile(dir.filePath(QStringLiteral("back.jpg")), test::encodeWithQt(photo, "JPG"));
+    form.SelectSpeedButtonClick(form.OpenSpeedButton);
+    for (int i = 0; i < TSleevoForm::ItemSlotCount; ++i) {
+        bench.dialogs->answerQuery(QStringLiteral("Item %1 of the label").arg(i));
+        form.InsertSpeedButtonClick(form.InsertSpeedButton);
+    }
+
+    const QString file = dir.filePath(QStringLiteral("bench.lbl"));
+    std::vector<double> pairs;
+    for (int i = 0; i < 21; ++i) {
+        const auto a = Clock::now();
+        form.WriteLabelFile(file);
+        form.NewSpeedButtonClick(form.OpenSpeedButton);
+        form.ReadLabelFile(file);
+        const auto b = Clock::now();
+        pairs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    }
+    std::printf("save and reopen, 100 items and a 1600 x 1200 JPEG background: median %.1f ms\n",
+                median(pairs));
+    return 0;
+}
