@@ -145,6 +145,8 @@ void TSleevoForm::wireHandlers()
     OpenSpeedButton->OnClick = on(&TSleevoForm::OpenSpeedButtonClick);
     SaveSpeedButton->OnClick = on(&TSleevoForm::SaveSpeedButtonClick);
     SaveasSpeedButton->OnClick = on(&TSleevoForm::SaveSpeedButtonClick);
+    ExportSpeedButton->OnClick = on(&TSleevoForm::ExportSpeedButtonClick);
+    PrintSpeedButton->OnClick = on(&TSleevoForm::PrintSpeedButtonClick);
     StretchRadioGroup->OnClick = on(&TSleevoForm::StretchRadioGroupClick);
     ZoomTrackBar->OnChange = on(&TSleevoForm::ZoomTrackBarChange);
     HorizontalRadioGroup->OnClick = on(&TSleevoForm::HorizontalRadioGroupClick);
@@ -303,6 +305,10 @@ void TSleevoForm::createLeftPanel()
     Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
     Image->hide();
     OpenPictureDialog.Filter = pictureFilter();
+    SavePictureDialog.Filter = QStringLiteral(
+        "All (*.png;*.gif;*.jpg;*.jpeg;*.bmp)|*.png;*.gif;*.jpg;*.jpeg;*.bmp|Portable Network Graphics "
+        "(*.png)|*.png|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
+        "Bitmaps (*.bmp)|*.bmp");
     for (TFileDialog *d : {&OpenDialog, &SaveDialog}) {
         d->Filter = QStringLiteral("Label Files (*.lbl)|*.lbl|All Files (*.*)|*.*");
         d->DefaultExt = QStringLiteral("lbl");

@@ -100,6 +100,7 @@ public:
     TFileDialog OpenPictureDialog;
     TFileDialog OpenDialog;
     TFileDialog SaveDialog;
+    TFileDialog SavePictureDialog;
 
     // Application shell.
     void FormCreate(QObject *Sender);
@@ -140,6 +141,10 @@ public:
     void FormCloseQuery(QObject *Sender, bool &CanClose);
     void WriteLabelFile(const QString &path);
     void ReadLabelFile(const QString &path);
+
+    // Output.
+    void ExportSpeedButtonClick(QObject *Sender);
+    void PrintSpeedButtonClick(QObject *Sender);
 
     // Alignment.
     void HorizontalRadioGroupClick(QObject *Sender);

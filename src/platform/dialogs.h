@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QPaintDevice;
+
 namespace sleevo {
 
 enum class MsgButton { None, Ok, Yes, No, Cancel };
@@ -53,6 +55,11 @@ public:
 
     // The save dialog, without its own overwrite question.
     virtual bool saveFileDialog(TFileDialog &dialog) = 0;
+
+    // The print dialog: printer, its properties, copies and collation. Returns the
+    // chosen printer, kept for the next print, or nothing when cancelled; raises
+    // AppError when there is no printer at all.
+    virtual QPaintDevice *printDialog() = 0;
 };
 
 } // namespace sleevo

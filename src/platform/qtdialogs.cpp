@@ -1,5 +1,6 @@
 #include "platform/qtdialogs.h"
 
+#include "platform/dispatch.h"
 #include "platform/fontdialog.h"
 
 #include <QColorDialog>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QVBoxLayout>
 
 namespace sleevo {
@@ -155,6 +158,17 @@ bool QtDialogs::fileDialog(TFileDialog &d, bool save)
     d.FileName = dialog.selectedFiles().constFirst();
     d.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
+}
+
+QPaintDevice *QtDialogs::printDialog()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        throw AppError(QStringLiteral("There is no default printer currently selected"));
+    if (!mPrinter)
+        mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(mPrinter.get(), mOwner);
+    dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies);
+    return dialog.exec() == QDialog::Accepted ? mPrinter.get() : nullptr;
 }
 
 } // namespace sleevo

@@ -3,6 +3,8 @@
 #include "platform/dialogs.h"
 
 #include <QPointer>
+#include <QPrinter>
+#include <memory>
 #include <QWidget>
 
 namespace sleevo {
@@ -21,6 +23,7 @@ public:
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
     bool saveFileDialog(TFileDialog &dialog) override;
+    QPaintDevice *printDialog() override;
 
 private:
     bool fileDialog(TFileDialog &dialog, bool save);
@@ -29,6 +32,7 @@ public:
 
 private:
     QPointer<QWidget> mOwner;
+    std::unique_ptr<QPrinter> mPrinter;
 };
 
 } // namespace sleevo

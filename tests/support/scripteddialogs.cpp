@@ -1,5 +1,7 @@
 #include "support/scripteddialogs.h"
 
+#include "platform/dispatch.h"
+
 #include <gtest/gtest.h>
 
 namespace sleevo::test {
@@ -91,6 +93,13 @@ bool ScriptedDialogs::saveFileDialog(TFileDialog &dialog)
         return false;
     dialog.FileName = a.text;
     return true;
+}
+
+QPaintDevice *ScriptedDialogs::printDialog()
+{
+    if (!printer)
+        throw AppError(QStringLiteral("There is no default printer currently selected"));
+    return next(QStringLiteral("print")).ok ? printer : nullptr;
 }
 
 } // namespace sleevo::test

@@ -37,6 +37,7 @@ public:
     void answerFont(const TFont &font) { push().font = font; }
     void answerColor(TColor color) { push().color = color; }
     void answerFile(const QString &path) { push().text = path; }
+    void answerPrint() { push(); }
 
     MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
     void notice(const QString &text) override;
@@ -46,6 +47,7 @@ public:
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
     bool saveFileDialog(TFileDialog &dialog) override;
+    QPaintDevice *printDialog() override;
 
     QStringList calls;
     MsgButton lastDefaultButton = MsgButton::None;
@@ -54,6 +56,7 @@ public:
     TFont lastFontShown;
     TColor lastColorShown = 0;
     TFileDialog lastFileDialog; // as it was when shown
+    QPaintDevice *printer = nullptr; // what the print dialog chooses; none: no printer
 
 private:
     Answer &push() { return mAnswers.emplace_back(); }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace sleevo {
+
+// The extension of a chosen export name, dot included: from the last "." of the
+// file-name part; empty when that part has no dot (a lone trailing dot counts).
+QString exportExtension(const QString &name);
+
+// ASCII letters A to Z made lower-case, nothing else changed.
+QString asciiLower(const QString &text);
+
+} // namespace sleevo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+
+class QPainter;
+
+namespace sleevo {
+
+class TSleevoForm;
+
+// The label as the surface shows it, at its own W × H pixels: white outside a disc
+// and in its hole, clipped to the label's shape, without the mover's nodes, painted
+// by the same functions that paint the surface on screen.
+QImage renderLabelImage(const TSleevoForm &form);
+
+// Draws the label into (0, 0)-(DW, DH) of target: a plain copy at W × H, otherwise
+// every label pixel becomes a block of target pixels (no smoothing), the factors
+// DW / W and DH / H independent.
+void RenderLabel(const TSleevoForm &form, QPainter &target, int DW, int DH);
+
+} // namespace sleevo

@@ -1,0 +1,410 @@
+#include "mover/mover.h"
+#include "output/encoders.h"
+#include "output/exportrules.h"
+#include "output/render.h"
+#include "support/documentfixture.h"
+#include "support/filelimits.h"
+#include "surface/picture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QtEndian>
+#include <gif_lib.h>
+#include <zlib.h>
+
+using namespace sleevo;
+using namespace sleevo::test;
+
+namespace {
+
+// A picture with more colours than a GIF holds.
+QImage colourful(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x * y) % 256));
+    return img;
+}
+
+TFont bigFont(TColor color)
+{
+    TFont f = windowFont();
+    f.name = "DejaVu Sans";
+    f.size = 24;
+    f.color = color;
+    return f;
+}
+
+} // namespace
+
+class OutputTest : public DocumentFixture {
+protected:
+    TItemLabel *block(TColor color, QPoint at)
+    {
+        TItemLabel *item = insertText(QString(4, QChar(0x2588))); // full blocks
+        item->setItemFont(bigFont(color));
+        item->move(at);
+        return item;
+    }
+    void loadPicture(const QImage &picture)
+    {
+        form->OpenPictureDialog.FileName = writeFile(path("back.png"), encodeWithQt(picture, "PNG"));
+        form->SelectSpeedButtonClick(form->OpenSpeedButton);
+    }
+    QString exportAs(const QString &name, MsgButton overwrite = MsgButton::None)
+    {
+        dialogs->answerFile(name);
+        if (overwrite != MsgButton::None)
+            dialogs->answerQuestion(overwrite);
+        dispatchEvent([&] { form->ExportSpeedButtonClick(form->ExportSpeedButton); });
+        return name;
+    }
+};
+
+TEST_F(OutputTest, RenderingIsTheSurfaceWithWhiteOutsideTheDiscAndInTheHole)
+{
+    QImage red(600, 600, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    loadPicture(red); // larger than the surface
+    block(0x00FF00, QPoint(40, 40)); // reaches beyond the disc's edge
+    block(0xFF0000, QPoint(190, 210)); // over the hole
+
+    const QImage out = renderLabelImage(*form);
+    ASSERT_EQ(out.size(), QSize(453, 453));
+    EXPECT_EQ(out.pixelColor(2, 2), QColor(Qt::white)) << "outside the disc";
+    EXPECT_EQ(out.pixelColor(50, 45), QColor(Qt::white)) << "the item outside the disc";
+    EXPECT_EQ(out.pixelColor(110, 45), QColor(0, 255, 0)) << "the item inside it";
+    EXPECT_EQ(out.pixelColor(226, 226), QColor(Qt::white)) << "the hole over picture and item";
+    EXPECT_EQ(out.pixelColor(100, 100), QColor(Qt::red)) << "the picture";
+    EXPECT_EQ(out.pixelColor(195, 225), QColor(0, 0, 255)) << "the item around the hole";
+}
+
+TEST_F(OutputTest, HigherSlotOnTopAndCaseLabelsSquare)
+{
+    block(0x0000FF, QPoint(100, 100));
+    block(0x00FF00, QPoint(110, 100));
+    form->TypeRadioGroup->setItemIndex(1);
+    const QImage out = renderLabelImage(*form);
+    EXPECT_EQ(out.pixelColor(130, 115), QColor(0, 255, 0)) << "slot 2 over slot 1";
+    EXPECT_EQ(out.pixelColor(0, 0), QColor(Qt::black)) << "the outline on the outermost pixels";
+    EXPECT_EQ(out.pixelColor(452, 200), QColor(Qt::black));
+    EXPECT_EQ(out.pixelColor(226, 226), QColor(Qt::white)) << "no hole outline";
+}
+
+TEST_F(OutputTest, EmptyLabelIsWhiteWithItsOutlines)
+{
+    const QImage out = renderLabelImage(*form);
+    EXPECT_LT(out.pixelColor(0, 226).lightness(), 128);
+    EXPECT_LT(out.pixelColor(197, 226).lightness(), 200) << "the hole's outline around the hole";
+    EXPECT_EQ(out.pixelColor(100, 226), QColor(Qt::white));
+    EXPECT_EQ(out.pixelColor(226, 226), QColor(Qt::white));
+}
+
+TEST_F(OutputTest, EnlargementMakesExactBlocks)
+{
+    block(0xFF0000, QPoint(100, 100));
+    const QImage label = renderLabelImage(*form);
+    struct Case {
+        int dw, dh;
+    } cases[] = {{906, 906}, {906, 453}};
+    for (const Case &c : cases) {
+        QImage target(c.dw, c.dh, QImage::Format_RGB32);
+        target.fill(Qt::gray);
+        QPainter p(&target);
+        RenderLabel(*form, p, c.dw, c.dh);
+        p.end();
+        const int fx = c.dw / 453, fy = c.dh / 453;
+        for (int y = 0; y < c.dh; y += 7)
+            for (int x = 0; x < c.dw; x += 5)
+                ASSERT_EQ(target.pixel(x, y), label.pixel(x / fx, y / fy)) << x << "," << y;
+    }
+}
+
+TEST_F(OutputTest, ExportNamesAndFormats)
+{
+    struct Case {
+        const char *typed;
+        const char *written; // empty: nothing written
+        QByteArray magic;
+    } cases[] = {
+        {"label", "label.jpg", "\xFF\xD8\xFF"},
+        {"label.PNG", "label.PNG", "\x89PNG"},
+        {"a.jpeg", "a.jpeg", "\xFF\xD8\xFF"},
+        {"b.jpg", "b.jpg", "\xFF\xD8\xFF"},
+        {"c.bmp", "c.bmp", "BM"},
+        {"d.GIF", "d.GIF", "GIF87a"},
+        {"label.tif", "", {}},
+        {"dot.", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->SavePath.clear();
+        exportAs(path(c.typed));
+        EXPECT_EQ(form->SavePath, dir.path() + "/") << "also when nothing is written";
+        if (*c.written) {
+            EXPECT_TRUE(contents(path(c.written)).startsWith(c.magic));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path("label.tif")));
+    EXPECT_FALSE(QFile::exists(path("dot.")));
+    EXPECT_EQ(form->SavePictureDialog.FileName, path("dot.")) << "the last name, kept";
+    EXPECT_EQ(dialogs->lastFileDialog.DefaultExt, "");
+    EXPECT_TRUE(dialogs->calls.filter("question").isEmpty());
+}
+
+TEST_F(OutputTest, ExportAsksBeforeOverwritingTheNameWithJpgAdded)
+{
+    exportAs(path("label"));
+    const QByteArray before = contents(path("label.jpg"));
+    form->SavePath.clear();
+    exportAs(path("label"), MsgButton::No);
+    EXPECT_EQ(dialogs->calls.last(), "question: \"label.jpg\" exists, do you want to overwrite it?");
+    EXPECT_EQ(dialogs->lastDefaultButton, MsgButton::No);
+    EXPECT_EQ(form->SavePath, "") << "declined: nothing remembered";
+    EXPECT_EQ(contents(path("label.jpg")), before);
+}
+
+TEST_F(OutputTest, ExportSizeFollowsTheLabelType)
+{
+    for (int type : {0, 3}) {
+        form->TypeRadioGroup->setItemIndex(type);
+        const QImage out = QImage::fromData(contents(exportAs(path(QStringLiteral("t%1.png").arg(type)))));
+        EXPECT_EQ(out.size(), type == 0 ? QSize(453, 453) : QSize(302, 302));
+    }
+}
+
+TEST_F(OutputTest, NodesShownBeforeExportAreNeitherInTheOutputNorShownAfter)
+{
+    TItemLabel *item = block(0x0000FF, QPoint(100, 300));
+    form->show();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(item, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(item, &release);
+    ASSERT_FALSE(form->Mover->node(0)->isHidden());
+    form->HorizontalRadioGroup->setItemIndex(1);
+
+    const QImage out = QImage::fromData(contents(exportAs(path("nodes.png"))));
+    EXPECT_TRUE(form->Mover->node(0)->isHidden());
+    EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), 1) << "no surface-click step";
+    const QPoint node2 = form->Mover->node(2)->geometry().center();
+    EXPECT_EQ(out.pixelColor(node2), QColor(Qt::white));
+}
+
+TEST_F(OutputTest, FailedExportReportsLeavesNothingAndKeepsSavePath)
+{
+    writeFile(path("blocker"), "a file, not a folder");
+    form->SavePath = "/before/";
+    exportAs(path("blocker") + "/label.png");
+    EXPECT_TRUE(dialogs->calls.last().startsWith("error: Cannot create file \"" + path("blocker") + "/label.png\""))
+        << dialogs->calls.last().toStdString();
+    EXPECT_EQ(form->SavePath, "/before/");
+
+    exportAs(path("good.png"));
+    const QByteArray good = contents(path("good.png"));
+    form->SavePath = "/before/";
+    {
+        FileSizeLimit limit(100);
+        exportAs(path("good.png"), MsgButton::Yes);
+    }
+    EXPECT_EQ(contents(path("good.png")), good) << "the good file stays";
+    EXPECT_EQ(form->SavePath, "/before/");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"blocker", "good.png"}));
+}
+
+TEST(ExportRules, Extension)
+{
+    struct Case {
+        const char *name, *ext;
+    } cases[] = {
+        {"/out/label", ""},      {"/out/label.jpg", ".jpg"}, {"/out/label.", "."},
+        {"/o.ut/label", ""},     {"/out/a.b.PNG", ".PNG"},   {"label.gif", ".gif"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exportExtension(c.name), QString(c.ext)) << c.name;
+    EXPECT_EQ(asciiLower(QString::fromUtf8(".JPG\u00c9")), QString::fromUtf8(".jpg\u00c9"));
+}
+
+TEST(Encoders, JpegEqualsCjpegAtQuality90)
+{
+    const QImage img = colourful(97, 61);
+    QTemporaryDir dir;
+    QByteArray ppm = "P6\n97 61\n255\n";
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y)
+        ppm.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+    writeFile(dir.filePath("in.ppm"), ppm);
+    QProcess cjpeg;
+    cjpeg.start("cjpeg", {"-quality", "90", "-outfile", dir.filePath("out.jpg"), dir.filePath("in.ppm")});
+    ASSERT_TRUE(cjpeg.waitForFinished()) << "cjpeg from libjpeg-turbo-progs";
+    QFile f(dir.filePath("out.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(encodeJpeg(img), f.readAll());
+}
+
+TEST(Encoders, BmpHeader)
+{
+    const QByteArray bmp = encodeBmp(colourful(5, 3));
+    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bmp.constData() + at); };
+    auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bmp.constData() + at); };
+    EXPECT_TRUE(bmp.startsWith("BM"));
+    EXPECT_EQ(u32(2), quint32(bmp.size()));
+    EXPECT_EQ(u32(6), 0u);
+    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(u32(14), 40u);
+    EXPECT_EQ(u32(18), 5u);
+    EXPECT_EQ(qint32(u32(22)), 3) << "positive: bottom-up";
+    EXPECT_EQ(u16(26), 1);
+    EXPECT_EQ(u16(28), 32);
+    EXPECT_EQ(u32(30), 0u);
+    EXPECT_EQ(u32(34), 5u * 4 * 3);
+    for (int at : {38, 42, 46, 50})
+        EXPECT_EQ(u32(at), 0u);
+    const QImage back = QImage::fromData(bmp, "BMP");
+    EXPECT_EQ(back.pixel(4, 0), colourful(5, 3).pixel(4, 0)) << "the first row stored is the bottom one";
+}
+
+TEST(Encoders, PngStructure)
+{
+    const QImage img = colourful(400, 300);
+    const QByteArray png = encodePng(img);
+    ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+    QStringList chunks;
+    QByteArray idat;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        chunks << QString::fromLatin1(type);
+        if (type == "IHDR") {
+            const QByteArray h = png.mid(at + 8, 13);
+            EXPECT_EQ(qFromBigEndian<quint32>(h.constData()), 400u);
+            EXPECT_EQ(qFromBigEndian<quint32>(h.constData() + 4), 300u);
+            EXPECT_EQ(h.mid(8), QByteArray("\x08\x02\x00\x00\x00", 5));
+        }
+        if (type == "IDAT") {
+            EXPECT_LE(length, 65535u);
+            idat += png.mid(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    chunks.removeDuplicates();
+    EXPECT_EQ(chunks, (QStringList{"IHDR", "IDAT", "IEND"}));
+    ASSERT_GE(idat.size(), 2);
+    EXPECT_EQ(uchar(idat[0]), 0x78);
+    EXPECT_EQ(uchar(idat[1]) >> 6, 3) << "the header of compression level 7";
+    std::vector<uchar> raw(size_t(300 * (1 + 400 * 3)));
+    uLongf rawSize = uLongf(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef *>(idat.constData()), uLong(idat.size())),
+              Z_OK);
+    ASSERT_EQ(rawSize, raw.size()) << "one zlib stream";
+    for (int y = 0; y < 300; ++y)
+        ASSERT_EQ(raw[size_t(y) * (1 + 400 * 3)], 1) << "row " << y << " filtered Sub";
+    EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_RGB32), img);
+}
+
+TEST(Encoders, OctreePaletteKeepsFewColoursInDepthFirstOrder)
+{
+    QImage img(4, 1, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(255, 255, 255));
+    img.setPixel(1, 0, qRgb(0, 0, 0));
+    img.setPixel(2, 0, qRgb(255, 0, 0));
+    img.setPixel(3, 0, qRgb(0, 0, 0));
+    EXPECT_EQ(octreePalette(img), (std::vector<QRgb>{qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(255, 255, 255)}));
+    EXPECT_LE(octreePalette(colourful(300, 200)).size(), 256u);
+    EXPECT_EQ(octreePalette(colourful(300, 200), 8).size() <= 8, true);
+}
+
+namespace {
+struct GifBuffer {
+    QByteArray bytes;
+    int pos = 0;
+};
+int gifRead(GifFileType *gif, GifByteType *out, int n)
+{
+    auto *b = static_cast<GifBuffer *>(gif->UserData);
+    const int k = std::min<int>(n, int(b->bytes.size()) - b->pos);
+    memcpy(out, b->bytes.constData() + b->pos, size_t(k));
+    b->pos += k;
+    return k;
+}
+} // namespace
+
+TEST(Encoders, GifHoldsTheDitheredIndexesWithoutExtensions)
+{
+    const QImage img = colourful(300, 200);
+    const QByteArray gif = encodeGif(img);
+    ASSERT_TRUE(gif.startsWith("GIF87a"));
+    EXPECT_EQ(uchar(gif[10]) & 0x80, 0) << "no global table";
+    EXPECT_EQ(gif[13], ',') << "the image follows the screen: no extension block";
+
+    GifBuffer buffer{gif};
+    int error = 0;
+    GifFileType *file = DGifOpen(&buffer, gifRead, &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    ASSERT_EQ(file->ImageCount, 1);
+    const SavedImage &frame = file->SavedImages[0];
+    ASSERT_NE(frame.ImageDesc.ColorMap, nullptr);
+    const std::vector<QRgb> palette = octreePalette(img);
+    EXPECT_EQ(frame.ImageDesc.ColorMap->ColorCount, 256);
+    EXPECT_GT(palette.size(), 200u);
+    const std::vector<uchar> expected = ditherToPalette(img, palette);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.RasterBits));
+    DGifCloseFile(file, &error);
+}
+
+TEST_F(OutputTest, PrintsAtThePrintersResolutionOnEachAxis)
+{
+    form->TypeRadioGroup->setItemIndex(1); // square: the outline marks the label's extent
+    struct Case {
+        int dpiX, dpiY, type;
+        QSize printed;
+    } cases[] = {
+        {600, 600, 1, QSize(2834, 2834)},
+        {1200, 600, 1, QSize(5669, 2834)},
+        {600, 600, 3, QSize(1889, 1889)},
+        {300, 300, 3, QSize(944, 944)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpiX);
+        form->TypeRadioGroup->setItemIndex(c.type);
+        QImage page(6000, 3000, QImage::Format_RGB32);
+        page.fill(Qt::gray);
+        page.setDotsPerMeterX(qRound(c.dpiX / 0.0254));
+        page.setDotsPerMeterY(qRound(c.dpiY / 0.0254));
+        dialogs->printer = &page;
+        dialogs->answerPrint();
+        form->PrintSpeedButtonClick(form->PrintSpeedButton);
+        const int w = c.printed.width(), h = c.printed.height();
+        EXPECT_EQ(page.pixelColor(w - 1, h / 2), QColor(Qt::black)) << "the right outline";
+        EXPECT_EQ(page.pixelColor(w, h / 2), QColor(Qt::gray)) << "nothing beyond";
+        EXPECT_EQ(page.pixelColor(w / 2, h), QColor(Qt::gray));
+        EXPECT_EQ(page.pixelColor(w / 2, h - 1), QColor(Qt::black));
+    }
+}
+
+TEST_F(OutputTest, PrintToPdfAndWithoutAPrinter)
+{
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path("label.pdf"));
+    pdf.setResolution(600);
+    dialogs->printer = &pdf;
+    dialogs->answerPrint();
+    form->PrintSpeedButtonClick(form->PrintSpeedButton);
+    EXPECT_TRUE(contents(path("label.pdf")).startsWith("%PDF"));
+
+    dialogs->cancelDialog();
+    form->PrintSpeedButtonClick(form->PrintSpeedButton);
+
+    dialogs->printer = nullptr;
+    dispatchEvent([&] { form->PrintSpeedButtonClick(form->PrintSpeedButton); });
+    EXPECT_EQ(dialogs->calls.last(), "error: There is no default printer currently selected.");
+}
