@@ -2,6 +2,7 @@
 #include "output/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
+#include "platform/qtdialogs.h"
 #include "support/documentfixture.h"
 #include "support/filelimits.h"
 #include "surface/picture.h"
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QtEndian>
 #include <gif_lib.h>
@@ -82,6 +84,26 @@ TEST_F(OutputTest, RenderingIsTheSurfaceWithWhiteOutsideTheDiscAndInTheHole)
     EXPECT_EQ(out.pixelColor(226, 226), QColor(Qt::white)) << "the hole over picture and item";
     EXPECT_EQ(out.pixelColor(100, 100), QColor(Qt::red)) << "the picture";
     EXPECT_EQ(out.pixelColor(195, 225), QColor(0, 0, 255)) << "the item around the hole";
+}
+
+TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
+{
+    loadPicture(colourful(300, 200));
+    form->StretchRadioGroup->setItemIndex(3);
+    insertText("Screen and export & print");
+    insertLine()->move(120, 300);
+    block(0x336699, QPoint(150, 180));
+    form->show();
+    const QImage screen = form->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage out = renderLabelImage(*form);
+    const QRegion label = form->Panel3->mask() - form->Panel5->geometry();
+    int compared = 0;
+    for (const QRect &r : label) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++compared)
+                ASSERT_EQ(screen.pixel(x, y), out.pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_GT(compared, 150000);
 }
 
 TEST_F(OutputTest, HigherSlotOnTopAndCaseLabelsSquare)
@@ -407,4 +429,17 @@ TEST_F(OutputTest, PrintToPdfAndWithoutAPrinter)
     dialogs->printer = nullptr;
     dispatchEvent([&] { form->PrintSpeedButtonClick(form->PrintSpeedButton); });
     EXPECT_EQ(dialogs->calls.last(), "error: There is no default printer currently selected.");
+}
+
+TEST(PrintDialog, NoPrinterAtAllGivesTheMessage)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    QtDialogs dialogs;
+    try {
+        dialogs.printDialog();
+        FAIL() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), "There is no default printer currently selected");
+    }
 }
