@@ -4,7 +4,7 @@
 set -e
 
 PACKAGES="
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev libpng-dev libgif-dev zlib1g-dev libuemf-dev libjpeg-turbo-progs

@@ -264,7 +264,11 @@ QImage decodeGif(const QByteArray &bytes)
         const GifImageDesc &d = gif->Image;
         const qint64 canvasW = std::max<qint64>(gif->SWidth, qint64(d.Left) + d.Width);
         const qint64 canvasH = std::max<qint64>(gif->SHeight, qint64(d.Top) + d.Height);
-        if (!pictureSizeAllowed(canvasW, canvasH) || d.Width <= 0 || d.Height <= 0)
+        // LZW codes never stand for more than 4096 pixels each: a picture bigger
+        // than its bytes can describe is damaged, however small the file.
+        const qint64 describable = qint64(bytes.size()) * 4096;
+        if (!pictureSizeAllowed(canvasW, canvasH) || d.Width <= 0 || d.Height <= 0
+            || canvasW * canvasH > describable)
             throw damaged;
         const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif->SColorMap;
         if (!map)

@@ -789,9 +789,75 @@ uint32_t wmfSlot(std::vector<bool> &used)
     return uint32_t(used.size() - 1);
 }
 
+// libuemf's readers trust a record's own counts and lengths: each record is
+// measured here first. The fixed part of every record the player reads, in bytes
+// with the six of the record's head.
+size_t wmfFixedSize(uint8_t type)
+{
+    switch (type) {
+    case U_WMR_SETPOLYFILLMODE: case U_WMR_SETTEXTALIGN: case U_WMR_RESTOREDC:
+    case U_WMR_SELECTOBJECT: case U_WMR_DELETEOBJECT: case U_WMR_POLYLINE: case U_WMR_POLYGON:
+    case U_WMR_POLYPOLYGON: case U_WMR_TEXTOUT:
+        return 8;
+    case U_WMR_SETWINDOWORG: case U_WMR_SETWINDOWEXT: case U_WMR_SETTEXTCOLOR:
+    case U_WMR_MOVETO: case U_WMR_LINETO:
+        return 10;
+    case U_WMR_CREATEBRUSHINDIRECT: case U_WMR_RECTANGLE: case U_WMR_ELLIPSE: case U_WMR_EXTTEXTOUT:
+        return 14;
+    case U_WMR_CREATEPENINDIRECT:
+        return 16;
+    case U_WMR_ROUNDRECT: case U_WMR_PATBLT:
+        return 18;
+    case U_WMR_ARC: case U_WMR_CHORD: case U_WMR_PIE: case U_WMR_DIBBITBLT:
+        return 22;
+    case U_WMR_CREATEFONTINDIRECT:
+        return 24;
+    case U_WMR_DIBSTRETCHBLT:
+        return 26;
+    case U_WMR_STRETCHDIB:
+        return 28;
+    default:
+        return 6;
+    }
+}
+
+// Whether the variable part of a record lies inside it.
+bool wmfRecordFits(uint8_t type, const char *rec, size_t size)
+{
+    if (size < wmfFixedSize(type))
+        return false;
+    auto u16 = [&](size_t at) { return size_t(readAt<uint16_t>(rec + at)); };
+    auto even = [](size_t n) { return (n + 1) & ~size_t(1); };
+    switch (type) {
+    case U_WMR_POLYLINE:
+    case U_WMR_POLYGON:
+        return 8 + 4 * u16(6) <= size;
+    case U_WMR_POLYPOLYGON: {
+        const size_t polys = u16(6);
+        if (8 + 2 * polys > size)
+            return false;
+        size_t points = 0;
+        for (size_t i = 0; i < polys; ++i)
+            points += u16(8 + 2 * i);
+        return 8 + 2 * polys + 4 * points <= size;
+    }
+    case U_WMR_TEXTOUT:
+        return 8 + even(u16(6)) + 4 <= size;
+    case U_WMR_EXTTEXTOUT: {
+        const size_t length = u16(10);
+        const size_t rect = (u16(12) & (U_ETO_OPAQUE | U_ETO_CLIPPED)) ? 8 : 0;
+        return 14 + rect + even(length) <= size;
+    }
+    default:
+        return true;
+    }
+}
+
 void playWmfRecord(Canvas &c, std::vector<bool> &used, const char *rec, size_t size)
 {
     const uint8_t type = uint8_t(rec[4]);
+    if (!wmfRecordFits(type, rec, size))
+        damaged();
     switch (type) {
     case U_WMR_SETWINDOWORG: {
         U_POINT16 pt;
@@ -1127,6 +1193,8 @@ TGraphic decodeWmf(const QByteArray &bytes)
             if (!recSize)
                 break;
             U_POINT16 pt;
+            if (!wmfRecordFits(uint8_t(rec[4]), rec, recSize))
+                damaged();
             if (uint8_t(rec[4]) == U_WMR_SETWINDOWORG && U_WMRSETWINDOWORG_get(rec, &pt))
                 org = QPointF(pt.x, pt.y);
             if (uint8_t(rec[4]) == U_WMR_SETWINDOWEXT && U_WMRSETWINDOWEXT_get(rec, &pt)) {

@@ -21,7 +21,7 @@ start_program() {
 # wait_window TITLE-REGEX: sets WID, X, Y of the first window whose title matches.
 wait_window() {
     WID=""
-    for _ in $(seq 1 150); do
+    for _ in $(seq 1 400); do
         WID=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
         [ -n "$WID" ] && break
         sleep 0.1

@@ -1,0 +1,84 @@
+// Writes the fuzzers' seed corpora: small valid files made by the program's own
+// encoders, its test fixtures and its label writer.
+
+#include "app/sleevoform.h"
+#include "output/encoders.h"
+#include "support/picturefixtures.h"
+#include "support/scripteddialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+using namespace sleevo;
+using namespace sleevo::test;
+
+namespace {
+
+void put(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(folder);
+    writeFile(folder + u'/' + name, bytes);
+}
+
+QImage sample(int w, int h, bool alpha)
+{
+    QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgba(x * 40 % 256, y * 60 % 256, (x + y) * 20 % 256, alpha ? (x * 50) % 256 : 255));
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("corpus");
+
+    const QImage small = sample(7, 5, false), alpha = sample(6, 6, true);
+    put(root + "/picture_bmp", "qt.bmp", encodeWithQt(small, "BMP"));
+    put(root + "/picture_bmp", "ours.bmp", encodeBmp(small));
+    put(root + "/picture_bmp", "mono.bmp", encodeWithQt(small.convertToFormat(QImage::Format_Mono), "BMP"));
+    put(root + "/picture_bmp", "indexed.bmp", encodeWithQt(small.convertToFormat(QImage::Format_Indexed8), "BMP"));
+    put(root + "/picture_ico", "alpha.ico", encodeWithQt(alpha, "ICO"));
+    put(root + "/picture_ico", "plain.ico", encodeWithQt(small, "ICO"));
+    put(root + "/picture_png", "alpha.png", encodeWithQt(alpha, "PNG"));
+    put(root + "/picture_png", "ours.png", encodePng(small));
+    put(root + "/picture_png", "indexed.png", encodeWithQt(small.convertToFormat(QImage::Format_Indexed8), "PNG"));
+    put(root + "/picture_jpg", "qt.jpg", encodeWithQt(sample(16, 16, false), "JPG"));
+    put(root + "/picture_jpg", "ours.jpg", encodeJpeg(sample(9, 7, false)));
+    put(root + "/picture_jpg", "grey.jpg", encodeWithQt(sample(8, 8, false).convertToFormat(QImage::Format_Grayscale8), "JPG"));
+    put(root + "/picture_gif", "ours.gif", encodeGif(small));
+    put(root + "/picture_gif", "transparent.gif", makeGif(small, 2));
+    put(root + "/picture_emf", "rect.emf", makeEmf(30, QRect(3, 4, 10, 8), Qt::red));
+    put(root + "/picture_wmf", "rect.wmf", makeWmf(30, QRect(3, 4, 10, 8), Qt::blue));
+
+    // Label files written by the program itself, and the settings file.
+    QDir().mkpath(root + "/labelfile");
+    {
+        auto d = std::make_unique<FakeDesktop>();
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs *scripted = dialogs.get();
+        TSleevoForm form(std::move(dialogs), std::move(d), std::make_unique<FakeCursor>());
+        form.WriteLabelFile(root + "/labelfile/empty.lbl");
+        form.TypeRadioGroup->setItemIndex(2);
+        for (const char *text : {"Title & more", "Second line"}) {
+            scripted->answerQuery(QString::fromLatin1(text));
+            form.InsertSpeedButtonClick(form.InsertSpeedButton);
+        }
+        form.InsertSpeedButtonClick(form.LineSpeedButton);
+        form.WriteLabelFile(root + "/labelfile/items.lbl");
+    }
+    put(root + "/labelfile", "background.lbl",
+        "[background]\r\nvisible=1\r\nimage=/nowhere.png\r\nstretch=1\r\nzoom=5\r\nleft=-3\r\ntop=0x10\r\n"
+        "width=$40\r\nheight=x20\r\nautosize=0\r\n[textline]\r\ncount=2\r\n[textline1]\r\ntext=!LINE\r\n");
+    QDir().mkpath(root + "/profile");
+    for (const QString &f : QDir(root + "/labelfile").entryList(QDir::Files))
+        QFile::copy(root + "/labelfile/" + f, root + "/profile/" + f);
+    put(root + "/profile", "config.ini", "[config]\nopenpath=/a/\nImagepath=/b/\nsavepath=/c/\n");
+    return 0;
+}
