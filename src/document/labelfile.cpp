@@ -10,7 +10,6 @@
 #include "surface/picture.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace sleevo {
 
@@ -24,21 +23,6 @@ const QString kLineMark = QStringLiteral("!LINE");
 QString itemSection(int index)
 {
     return kTextLine + QString::number(index);
-}
-
-// The highest index of an item section in the file, -1 when there is none: a
-// "count" beyond it has nothing more to read.
-int lastItemSection(const TProfile &profile)
-{
-    static const QRegularExpression name(QStringLiteral("^textline(0|[1-9][0-9]{0,8})$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    int last = -1;
-    for (const QString &section : profile.sections()) {
-        const QRegularExpressionMatch m = name.match(section);
-        if (m.hasMatch())
-            last = std::max(last, m.captured(1).toInt());
-    }
-    return last;
 }
 
 } // namespace
@@ -143,7 +127,9 @@ void TSleevoForm::ReadLabelFile(const QString &path)
     }
 
     // 10.-11. The items into slots 1, 2, 3 … in file order.
-    const int count = std::min(ini.readInteger(kTextLine, QStringLiteral("count"), 0), lastItemSection(ini) + 1);
+    // A "count" beyond the last item section has nothing more to read.
+    const int count = std::min(ini.readInteger(kTextLine, QStringLiteral("count"), 0),
+                               ini.lastNumberedSection(kTextLine) + 1);
     for (int i = 0; i < count && TextCheckListBox->count() < ItemSlotCount; ++i) {
         const QString s = itemSection(i);
         QString text = ini.readString(s, QStringLiteral("text"), QString());

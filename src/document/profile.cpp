@@ -129,33 +129,33 @@ void TProfile::load() const
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QString text = decodeProfileText(file.readAll());
-    mCrLf = text.contains(QStringLiteral("\r\n"));
-    QStringList rows = text.split(u'\n');
-    // The text's last line end leaves an empty last row: it is not a line of the file.
-    if (!rows.isEmpty() && rows.constLast().isEmpty())
-        rows.removeLast();
-    for (QString raw : rows) {
+    const QStringView all(text);
+    mCrLf = all.contains(QStringLiteral("\r\n"));
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf(u'\n', start);
+        if (end < 0)
+            end = all.size();
+        QStringView raw = all.mid(start, end - start);
+        start = end + 1;
         if (raw.endsWith(u'\r'))
             raw.chop(1);
-        const QString t = raw.trimmed();
+        const QStringView t = raw.trimmed();
         if (t.startsWith(u'[') && t.contains(u']')) {
             Section s;
-            s.name = t.mid(1, t.indexOf(u']') - 1).trimmed();
-            s.header = raw;
+            s.name = t.mid(1, t.indexOf(u']') - 1).trimmed().toString();
+            s.header = raw.toString();
             // Of two sections of one name, the first one counts.
-            if (!mSectionIndex.contains(s.name.toLower()))
-                mSectionIndex.insert(s.name.toLower(), mSections.size());
+            const QString lower = s.name.toLower();
+            if (!mSectionIndex.contains(lower))
+                mSectionIndex.insert(lower, mSections.size());
             mSections.push_back(std::move(s));
             continue;
         }
-        Line line{raw, {}, {}};
+        Line line{raw.toString(), {}, {}};
         if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !t.startsWith(u';')) {
-            line.key = raw.left(eq).trimmed();
-            line.value = raw.mid(eq + 1).trimmed();
-            Section &current = mSections.back();
-            const QString lower = line.key.toLower();
-            if (!current.keys.contains(lower))
-                current.keys.insert(lower, current.lines.size());
+            line.key = raw.left(eq).trimmed().toString();
+            line.value = raw.mid(eq + 1).trimmed().toString();
         }
         mSections.back().lines.push_back(std::move(line));
     }
@@ -168,13 +168,24 @@ TProfile::Section *TProfile::section(const QString &name) const
     return it == mSectionIndex.constEnd() ? nullptr : &mSections[*it];
 }
 
+// A section holds few keys: they are compared one by one.
+std::optional<size_t> TProfile::keyLine(const Section &section, const QString &key)
+{
+    for (size_t i = 0; i < section.lines.size(); ++i) {
+        const QString &k = section.lines[i].key;
+        if (!k.isEmpty() && k.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
 const TProfile::Line *TProfile::find(const QString &sectionName, const QString &key) const
 {
     const Section *s = section(sectionName);
     if (!s)
         return nullptr;
-    const auto it = s->keys.constFind(key.toLower());
-    return it == s->keys.constEnd() ? nullptr : &s->lines[*it];
+    const auto line = keyLine(*s, key);
+    return line ? &s->lines[*line] : nullptr;
 }
 
 QString TProfile::readString(const QString &section, const QString &key, const QString &def) const
@@ -207,9 +218,8 @@ void TProfile::writeString(const QString &sectionName, const QString &key, const
         mSections.push_back(std::move(added));
         s = &mSections.back();
     }
-    const QString lower = key.toLower();
-    if (const auto it = s->keys.constFind(lower); it != s->keys.constEnd()) {
-        Line &l = s->lines[*it];
+    if (const auto line = keyLine(*s, key)) {
+        Line &l = s->lines[*line];
         l.text = l.key + u'=' + value;
         l.value = value;
         return;
@@ -220,12 +230,7 @@ void TProfile::writeString(const QString &sectionName, const QString &key, const
         if (!s->lines[i].key.isEmpty())
             at = i + 1;
     }
-    for (size_t &index : s->keys) {
-        if (index >= at)
-            ++index;
-    }
     s->lines.insert(s->lines.begin() + qsizetype(at), Line{key + u'=' + value, key, value});
-    s->keys.insert(lower, at);
 }
 
 void TProfile::writeInteger(const QString &section, const QString &key, int value)
@@ -241,6 +246,24 @@ void TProfile::writeBool(const QString &section, const QString &key, bool value)
 bool TProfile::sectionExists(const QString &name) const
 {
     return section(name) != nullptr;
+}
+
+int TProfile::lastNumberedSection(const QString &prefix) const
+{
+    load();
+    int last = -1;
+    for (const Section &s : mSections) {
+        if (s.name.size() <= prefix.size() || !s.name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QStringView digits = QStringView(s.name).mid(prefix.size());
+        if (digits.size() > 9 || (digits.size() > 1 && digits[0] == u'0'))
+            continue;
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        if (ok && digits[0].isDigit() && digits.back().isDigit())
+            last = std::max(last, n);
+    }
+    return last;
 }
 
 QStringList TProfile::sections() const

@@ -33,6 +33,9 @@ public:
     bool sectionExists(const QString &section) const;
     // The section names of the file, in file order.
     QStringList sections() const;
+    // The highest n of the sections named prefix followed by n in decimal without
+    // leading zeros; -1 when there is none.
+    int lastNumberedSection(const QString &prefix) const;
 
     // Saves what was written; raises AppError "Unable to write to <path>" when the
     // system refuses. The destructor saves too, ignoring failures.
@@ -48,15 +51,15 @@ private:
         QString value;
     };
     struct Section {
-        QString name;             // empty for the lines before the first header
-        QString header;           // the header line as written
+        QString name;   // empty for the lines before the first header
+        QString header; // the header line as written
         std::vector<Line> lines;
-        QHash<QString, size_t> keys; // lower-case key → its first line
     };
 
     void load() const;
     Section *section(const QString &name) const;
     const Line *find(const QString &section, const QString &key) const;
+    static std::optional<size_t> keyLine(const Section &section, const QString &key);
 
     QString mPath;
     mutable bool mLoaded = false;

@@ -227,3 +227,18 @@ TEST_F(LabelFileTest, HugeCountAndMissingFileReadQuickly)
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 0);
     EXPECT_EQ(form->FileName, path("does-not-exist.lbl"));
 }
+
+TEST_F(LabelFileTest, AMillionSectionsAndMegabyteLines)
+{
+    QByteArray many = "[textline]\ncount=2147483647\n";
+    for (int i = 0; i < 1000000; ++i)
+        many += "[textline" + QByteArray::number(i) + "]\ntext=\n";
+    many += "[textline999999]\ntext=last\n";
+    open(label("million.lbl", many));
+    EXPECT_EQ(itemCount(), 0) << "of two sections of one name, the first counts";
+
+    QByteArray wide = "[textline]\ncount=1\n[textline0]\ntext=" + QByteArray(8 << 20, 'm') + "\n";
+    open(label("wide.lbl", wide));
+    ASSERT_EQ(itemCount(), 1);
+    EXPECT_EQ(entryItem(0)->text().size(), 2047);
+}
