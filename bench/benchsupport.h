@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,19 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median of runs timings of f, in milliseconds.
+template <class F>
+double timeMs(F f, int runs = 7)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        const auto a = std::chrono::steady_clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    return median(t);
 }
 
 } // namespace sleevo::bench

@@ -9,7 +9,6 @@
 
 using namespace sleevo;
 using namespace sleevo::bench;
-using Clock = std::chrono::steady_clock;
 
 int main(int argc, char **argv)
 {
@@ -31,16 +30,11 @@ int main(int argc, char **argv)
     }
 
     const QString file = dir.filePath(QStringLiteral("bench.lbl"));
-    std::vector<double> pairs;
-    for (int i = 0; i < 21; ++i) {
-        const auto a = Clock::now();
+    const double pair = timeMs([&] {
         form.WriteLabelFile(file);
         form.NewSpeedButtonClick(form.OpenSpeedButton);
         form.ReadLabelFile(file);
-        const auto b = Clock::now();
-        pairs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
-    std::printf("save and reopen, 100 items and a 1600 x 1200 JPEG background: median %.1f ms\n",
-                median(pairs));
+    }, 21);
+    std::printf("save and reopen, 100 items and a 1600 x 1200 JPEG background: median %.1f ms\n", pair);
     return 0;
 }

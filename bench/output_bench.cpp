@@ -19,21 +19,8 @@
 
 using namespace sleevo;
 using namespace sleevo::bench;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <class F>
-double timeMs(F f, int runs = 7)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = Clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-    }
-    return median(t);
-}
 
 double command(const QString &line)
 {

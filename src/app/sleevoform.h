@@ -178,6 +178,7 @@ private:
     void FreeSlot(TItemLabel *slot);
     void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
     MsgButton AskToSaveChanges();
+    bool SaveChangesFirst();
     QString SettingsFileToRead() const;
     QString SettingsFileToWrite() const;
     void ReadSettings();

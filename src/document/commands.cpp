@@ -24,6 +24,23 @@ MsgButton TSleevoForm::AskToSaveChanges()
     return mDialogs->question(QStringLiteral("Do you save changes?"), true, MsgButton::Yes);
 }
 
+// The save question of New and Open. False when the command stops: Cancel, or Yes
+// with a save that did not complete, so no change is lost without the user's No.
+bool TSleevoForm::SaveChangesFirst()
+{
+    if (!Modified)
+        return true;
+    switch (AskToSaveChanges()) {
+    case MsgButton::Yes:
+        SaveSpeedButtonClick(SaveSpeedButton);
+        return !Modified;
+    case MsgButton::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TSleevoForm::SaveSpeedButtonClick(QObject *Sender)
 {
     // 1.-2.
@@ -61,17 +78,9 @@ void TSleevoForm::NewSpeedButtonClick(QObject *Sender)
     // 1.
     FormClick(Sender);
 
-    // 2. Changes are kept when their save does not complete.
-    if (Sender != OpenSpeedButton && Modified) {
-        const MsgButton answer = AskToSaveChanges();
-        if (answer == MsgButton::Cancel)
-            return;
-        if (answer == MsgButton::Yes) {
-            SaveSpeedButtonClick(SaveSpeedButton);
-            if (Modified)
-                return;
-        }
-    }
+    // 2.
+    if (Sender != OpenSpeedButton && !SaveChangesFirst())
+        return;
 
     // 3. The surface reset through the user's own commands.
     TypeRadioGroup->setItemIndex(0);
@@ -102,17 +111,9 @@ void TSleevoForm::OpenSpeedButtonClick(QObject *Sender)
     // 1.
     FormClick(Sender);
 
-    // 2. Changes are kept when their save does not complete.
-    if (Modified) {
-        const MsgButton answer = AskToSaveChanges();
-        if (answer == MsgButton::Cancel)
-            return;
-        if (answer == MsgButton::Yes) {
-            SaveSpeedButtonClick(SaveSpeedButton);
-            if (Modified)
-                return;
-        }
-    }
+    // 2.
+    if (!SaveChangesFirst())
+        return;
 
     // 3.
     ApplyRememberedFolder(OpenPath, OpenDialog);

@@ -1,6 +1,7 @@
 #include "output/encoders.h"
 
 #include "platform/dispatch.h"
+#include "platform/jpegerrors.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -16,19 +17,6 @@ namespace sleevo {
 // ---- JPEG
 
 namespace {
-
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    int code;
-};
-
-void jpegErrorExit(j_common_ptr cinfo)
-{
-    auto *err = reinterpret_cast<JpegErrorManager *>(cinfo->err);
-    err->code = cinfo->err->msg_code;
-    std::longjmp(err->jump, 1);
-}
 
 // The frame libjpeg may longjmp to holds only C data; rows are 24-bit RGB.
 int compressJpeg(const unsigned char *rgb, int width, int height, unsigned char **out,

@@ -1,6 +1,7 @@
 #include "platform/imagecodecs.h"
 
 #include "platform/dispatch.h"
+#include "platform/jpegerrors.h"
 #include "platform/graphic.h"
 
 #include <QBuffer>
@@ -43,19 +44,6 @@ unsigned char *allocatePixels(size_t bytes)
     if (p)
         madvise(p, rounded, MADV_HUGEPAGE);
     return static_cast<unsigned char *>(p);
-}
-
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    int code;
-};
-
-void jpegErrorExit(j_common_ptr cinfo)
-{
-    auto *err = reinterpret_cast<JpegErrorManager *>(cinfo->err);
-    err->code = cinfo->err->msg_code;
-    std::longjmp(err->jump, 1);
 }
 
 // Warnings are about damaged data (a premature end, a corrupt marker): the

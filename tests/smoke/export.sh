@@ -9,12 +9,7 @@ begin_test "$@"
 start_program "$1"
 wait_window '^Sleevo - \[new\]$'
 main=$WID; mx=$X; my=$Y
-click_at 630 150
-wait_window '^Open$'
-xdotool type --delay 10 "$work/blue.png"
-xdotool key Return
-WID=$main
-wait_window '^Sleevo - \[new\*\]$'
+select_image "$work/blue.png"
 insert_text "Exported title"
 screenshot "$work/screen.png"
 

@@ -86,3 +86,14 @@ exit_without_saving() {
     xdotool key alt+n
     wait_exit 10
 }
+
+# select_image PATH: "Select Image", the picture named in the open dialog, OK.
+select_image() {
+    local main=$WID
+    click_at 630 150
+    wait_window '^Open$'
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    WID=$main
+    wait_window '^Sleevo - (\[new\*\]|.*\*)$'
+}

@@ -13,12 +13,7 @@ wait_window '^Sleevo - \[new\]$'
 main=$WID; mx=$X; my=$Y
 
 # "Select Image" at the top of the Background group.
-click_at 630 150
-wait_window '^Open$'
-xdotool type --delay 10 "$work/red.png"
-xdotool key Return
-WID=$main
-wait_window '^Sleevo - \[new\*\]$'
+select_image "$work/red.png"
 sleep 0.3
 screenshot "$work/shot.png"
 

@@ -75,24 +75,24 @@ bool ScriptedDialogs::colorDialog(TColor &color)
     return true;
 }
 
-bool ScriptedDialogs::openFileDialog(TFileDialog &dialog)
+bool ScriptedDialogs::fileDialog(const QString &kind, TFileDialog &dialog)
 {
     lastFileDialog = dialog;
-    const Answer a = next(QStringLiteral("open: ") + dialog.Filter);
+    const Answer a = next(kind + QStringLiteral(": ") + dialog.Filter);
     if (!a.ok)
         return false;
     dialog.FileName = a.text;
     return true;
 }
 
+bool ScriptedDialogs::openFileDialog(TFileDialog &dialog)
+{
+    return fileDialog(QStringLiteral("open"), dialog);
+}
+
 bool ScriptedDialogs::saveFileDialog(TFileDialog &dialog)
 {
-    lastFileDialog = dialog;
-    const Answer a = next(QStringLiteral("save: ") + dialog.Filter);
-    if (!a.ok)
-        return false;
-    dialog.FileName = a.text;
-    return true;
+    return fileDialog(QStringLiteral("save"), dialog);
 }
 
 QPaintDevice *ScriptedDialogs::printDialog()

@@ -60,6 +60,7 @@ public:
 
 private:
     Answer &push() { return mAnswers.emplace_back(); }
+    bool fileDialog(const QString &kind, TFileDialog &dialog);
     Answer next(const QString &call);
     std::deque<Answer> mAnswers;
 };
