@@ -302,7 +302,10 @@ QImage decodeGif(const QByteArray &bytes)
 
 namespace {
 
-QImage readForced(const QByteArray &bytes, const char *format, const QString &damaged)
+// maxPixelsPerByte: how many pixels one byte of the file can stand for at most, so
+// a small file that declares a huge picture is refused before anything is made.
+QImage readForced(const QByteArray &bytes, const char *format, const QString &damaged,
+                  qint64 maxPixelsPerByte)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -310,7 +313,9 @@ QImage readForced(const QByteArray &bytes, const char *format, const QString &da
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
-    if (size.isValid() && !pictureSizeAllowed(size.width(), size.height()))
+    if (size.isValid()
+        && (!pictureSizeAllowed(size.width(), size.height())
+            || qint64(size.width()) * size.height() > qint64(bytes.size()) * maxPixelsPerByte))
         throw AppError(damaged);
     QImage image = reader.read();
     if (image.isNull() || !pictureSizeAllowed(image.width(), image.height()))
@@ -322,7 +327,8 @@ QImage readForced(const QByteArray &bytes, const char *format, const QString &da
 
 QImage decodeBmp(const QByteArray &bytes)
 {
-    QImage image = readForced(bytes, "bmp", QStringLiteral("Bitmap image is not valid"))
+    // Run-length coding stands for at most 255 pixels in two bytes.
+    QImage image = readForced(bytes, "bmp", QStringLiteral("Bitmap image is not valid"), 128)
                        .convertToFormat(QImage::Format_ARGB32);
     // Every pixel of the bottom-left pixel's colour is not drawn.
     const QRgb key = image.pixel(0, image.height() - 1);
@@ -338,7 +344,8 @@ QImage decodeBmp(const QByteArray &bytes)
 
 QImage decodeIco(const QByteArray &bytes)
 {
-    return readForced(bytes, "ico", QStringLiteral("Icon image is not valid"));
+    // An icon may hold a PNG: deflate stands for at most 1032 bytes in one.
+    return readForced(bytes, "ico", QStringLiteral("Icon image is not valid"), 1032 * 8);
 }
 
 } // namespace sleevo

@@ -42,6 +42,10 @@ TEST(Bounds, GiantDeclaredPictureSizes)
     poke<quint16>(jpeg, sof + 5, qToBigEndian<quint16>(60000)); // height
     poke<quint16>(jpeg, sof + 7, qToBigEndian<quint16>(60000)); // width
 
+    QByteArray bmp = encodeWithQt(small, "BMP");
+    poke<qint32>(bmp, 18, 15000); // within the side limit, far beyond the file's bytes
+    poke<qint32>(bmp, 22, 10000);
+
     QByteArray gif = makeGif(small, -1);
     poke<quint16>(gif, 6, 20000); // logical screen
     poke<quint16>(gif, 8, 20000);
@@ -61,6 +65,7 @@ TEST(Bounds, GiantDeclaredPictureSizes)
     } cases[] = {
         {"jpg", jpeg, "JPEG error #"},
         {"gif", gif, "GIF image is not valid"},
+        {"bmp", bmp, "Bitmap image is not valid"},
         {"emf", emf, "Metafile is not valid"},
         {"wmf", wmf, "Metafile is not valid"},
     };
