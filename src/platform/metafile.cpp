@@ -1139,10 +1139,11 @@ TGraphic decodeEmf(const QByteArray &bytes)
         || header->emr.nSize < 88 || header->emr.nSize > size)
         damaged();
 
-    const QRect bounds(QPoint(header->rclBounds.left, header->rclBounds.top),
-                       QPoint(header->rclBounds.right, header->rclBounds.bottom));
-    if (!pictureSizeAllowed(bounds.width(), bounds.height()))
+    // Measured in 64 bits: the bounds of a damaged file may span more than an int.
+    const U_RECTL &b = header->rclBounds;
+    if (!pictureSizeAllowed(qint64(b.right) - b.left + 1, qint64(b.bottom) - b.top + 1))
         damaged();
+    const QRect bounds(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
 
     QPicture drawing;
     QPainter painter(&drawing);
