@@ -119,6 +119,12 @@ TProfile::~TProfile()
     }
 }
 
+QStringView TProfile::Section::name() const
+{
+    const QStringView t = QStringView(header).trimmed();
+    return t.isEmpty() ? t : t.mid(1, t.indexOf(u']') - 1).trimmed();
+}
+
 void TProfile::load() const
 {
     if (mLoaded)
@@ -131,6 +137,7 @@ void TProfile::load() const
     const QString text = decodeProfileText(file.readAll());
     const QStringView all(text);
     mCrLf = all.contains(QStringLiteral("\r\n"));
+    mSections.reserve(size_t(all.count(QStringLiteral("\n["))) + 2);
     qsizetype start = 0;
     while (start < all.size()) {
         qsizetype end = all.indexOf(u'\n', start);
@@ -143,20 +150,18 @@ void TProfile::load() const
         const QStringView t = raw.trimmed();
         if (t.startsWith(u'[') && t.contains(u']')) {
             Section s;
-            s.name = t.mid(1, t.indexOf(u']') - 1).trimmed().toString();
             s.header = raw.toString();
             // Of two sections of one name, the first one counts.
-            const QString lower = s.name.toLower();
+            const QString lower = s.name().toString().toLower();
             if (!mSectionIndex.contains(lower))
                 mSectionIndex.insert(lower, mSections.size());
             mSections.push_back(std::move(s));
             continue;
         }
-        Line line{raw.toString(), {}, {}};
-        if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !t.startsWith(u';')) {
-            line.key = raw.left(eq).trimmed().toString();
-            line.value = raw.mid(eq + 1).trimmed().toString();
-        }
+        Line line{raw.toString(), -1};
+        if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !t.startsWith(u';')
+            && !raw.left(eq).trimmed().isEmpty())
+            line.eq = eq;
         mSections.back().lines.push_back(std::move(line));
     }
 }
@@ -172,8 +177,8 @@ TProfile::Section *TProfile::section(const QString &name) const
 std::optional<size_t> TProfile::keyLine(const Section &section, const QString &key)
 {
     for (size_t i = 0; i < section.lines.size(); ++i) {
-        const QString &k = section.lines[i].key;
-        if (!k.isEmpty() && k.compare(key, Qt::CaseInsensitive) == 0)
+        const Line &l = section.lines[i];
+        if (l.isKey() && l.key().compare(key, Qt::CaseInsensitive) == 0)
             return i;
     }
     return std::nullopt;
@@ -191,13 +196,13 @@ const TProfile::Line *TProfile::find(const QString &sectionName, const QString &
 QString TProfile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const Line *l = find(section, key);
-    return (l ? l->value : def).left(kMaxValueLength);
+    return l ? l->value().left(kMaxValueLength).toString() : def.left(kMaxValueLength);
 }
 
 int TProfile::readInteger(const QString &section, const QString &key, int def) const
 {
     const Line *l = find(section, key);
-    return l ? parseProfileInteger(l->value.left(kMaxValueLength), def) : def;
+    return l ? parseProfileInteger(l->value().left(kMaxValueLength).toString(), def) : def;
 }
 
 bool TProfile::readBool(const QString &section, const QString &key, bool def) const
@@ -212,7 +217,6 @@ void TProfile::writeString(const QString &sectionName, const QString &key, const
     Section *s = section(sectionName);
     if (!s) {
         Section added;
-        added.name = sectionName;
         added.header = u'[' + sectionName + u']';
         mSectionIndex.insert(sectionName.toLower(), mSections.size());
         mSections.push_back(std::move(added));
@@ -220,17 +224,17 @@ void TProfile::writeString(const QString &sectionName, const QString &key, const
     }
     if (const auto line = keyLine(*s, key)) {
         Line &l = s->lines[*line];
-        l.text = l.key + u'=' + value;
-        l.value = value;
+        l.text = l.key().toString() + u'=' + value;
+        l.eq = l.text.size() - value.size() - 1;
         return;
     }
     // After the section's last key, ahead of the blank and comment lines that follow it.
     size_t at = 0;
     for (size_t i = 0; i < s->lines.size(); ++i) {
-        if (!s->lines[i].key.isEmpty())
+        if (s->lines[i].isKey())
             at = i + 1;
     }
-    s->lines.insert(s->lines.begin() + qsizetype(at), Line{key + u'=' + value, key, value});
+    s->lines.insert(s->lines.begin() + qsizetype(at), Line{key + u'=' + value, key.size()});
 }
 
 void TProfile::writeInteger(const QString &section, const QString &key, int value)
@@ -253,9 +257,10 @@ int TProfile::lastNumberedSection(const QString &prefix) const
     load();
     int last = -1;
     for (const Section &s : mSections) {
-        if (s.name.size() <= prefix.size() || !s.name.startsWith(prefix, Qt::CaseInsensitive))
+        const QStringView name = s.name();
+        if (name.size() <= prefix.size() || !name.startsWith(prefix, Qt::CaseInsensitive))
             continue;
-        const QStringView digits = QStringView(s.name).mid(prefix.size());
+        const QStringView digits = name.mid(prefix.size());
         if (digits.size() > 9 || (digits.size() > 1 && digits[0] == u'0'))
             continue;
         bool ok = false;
@@ -271,7 +276,7 @@ QStringList TProfile::sections() const
     load();
     QStringList names;
     for (size_t i = 1; i < mSections.size(); ++i)
-        names << mSections[i].name;
+        names << mSections[i].name().toString();
     return names;
 }
 

@@ -44,16 +44,19 @@ public:
     static constexpr int kMaxValueLength = 2047;
 
 private:
-    // A line of the file after a section's header: a key, or anything else kept as it is.
+    // A line of the file after a section's header: a key line when it has an "="
+    // after a key; key and value are read from its text when asked for.
     struct Line {
         QString text;
-        QString key; // empty for a line that holds no key
-        QString value;
+        qsizetype eq = -1;
+        QStringView key() const { return QStringView(text).left(eq).trimmed(); }
+        QStringView value() const { return QStringView(text).mid(eq + 1).trimmed(); }
+        bool isKey() const { return eq > 0; }
     };
     struct Section {
-        QString name;   // empty for the lines before the first header
-        QString header; // the header line as written
+        QString header; // as written; empty for the lines before the first header
         std::vector<Line> lines;
+        QStringView name() const;
     };
 
     void load() const;
