@@ -21,6 +21,18 @@ inline void useOffscreenPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// The application of a benchmark, on the offscreen platform unless told otherwise.
+struct BenchApplication {
+    BenchApplication(int &argc, char **argv) : app(argc, argv)
+    {
+        QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    }
+    struct Platform {
+        Platform() { useOffscreenPlatform(); }
+    } platform; // chosen before the application starts
+    QApplication app;
+};
+
 struct BenchForm {
     BenchForm()
     {

@@ -12,9 +12,7 @@ using namespace sleevo::bench;
 
 int main(int argc, char **argv)
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    BenchApplication app(argc, argv);
     QTemporaryDir dir;
     BenchForm bench;
     TSleevoForm &form = *bench.form;

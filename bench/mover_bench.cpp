@@ -12,9 +12,7 @@ using namespace sleevo::bench;
 
 int main(int argc, char **argv)
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    BenchApplication app(argc, argv);
     BenchForm bench;
     TSleevoForm &form = *bench.form;
     test::ScriptedDialogs *d = bench.dialogs;

@@ -34,9 +34,7 @@ double command(const QString &line)
 
 int main(int argc, char **argv)
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    BenchApplication app(argc, argv);
     QTemporaryDir dir;
 
     auto d = std::make_unique<test::ScriptedDialogs>();

@@ -28,9 +28,7 @@ double ms(Clock::time_point a, Clock::time_point b)
 
 int main(int argc, char **argv)
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    BenchApplication app(argc, argv);
 
     // A photo-like 6000 x 4000 picture: smooth gradients with fine noise.
     QTemporaryDir dir;

@@ -67,15 +67,22 @@ wait_exit() {
     return 1
 }
 
-# insert_text TEXT: Insert in the text group, type TEXT, OK; back on the main window.
-insert_text() {
+# answer_dialog X Y TITLE TEXT: a click at (X, Y) of the main window opens the
+# dialog TITLE; TEXT is typed into it and confirmed, and the main window shows a
+# changed label again.
+answer_dialog() {
     local main=$WID
-    click_at 585 380
-    wait_window '^Text$'
-    xdotool type --delay 20 "$1"
+    click_at "$1" "$2"
+    wait_window "^$3\$"
+    xdotool type --delay 10 "$4"
     xdotool key Return
     WID=$main
     wait_window '^Sleevo - (\[new\*\]|.*\*)$'
+}
+
+# insert_text TEXT: Insert in the text group, TEXT, OK.
+insert_text() {
+    answer_dialog 585 380 Text "$1"
 }
 
 # exit_without_saving: Exit, answer No to "Do you save changes?", and check that
@@ -89,11 +96,5 @@ exit_without_saving() {
 
 # select_image PATH: "Select Image", the picture named in the open dialog, OK.
 select_image() {
-    local main=$WID
-    click_at 630 150
-    wait_window '^Open$'
-    xdotool type --delay 10 "$1"
-    xdotool key Return
-    WID=$main
-    wait_window '^Sleevo - (\[new\*\]|.*\*)$'
+    answer_dialog 630 150 Open "$1"
 }
