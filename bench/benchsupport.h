@@ -75,4 +75,26 @@ double timeMs(F f, int runs = 7)
     return median(t);
 }
 
+// Presses item, drags it by a pixel a step (right then left every 100 steps,
+// up and down in turn) and releases it; each step's time in microseconds, the
+// repaint of what it changed included.
+inline std::vector<double> dragSteps(BenchForm &bench, QWidget *item, QPoint at, int steps)
+{
+    QPoint pos = item->mapToGlobal(at);
+    bench.cursor->position = pos;
+    sendMouse(item, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        pos += QPoint((i / 100) % 2 ? -1 : 1, i % 2 ? 1 : -1);
+        const auto start = std::chrono::steady_clock::now();
+        bench.cursor->position = pos;
+        sendMouse(item, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    sendMouse(item, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+    return times;
+}
+
 } // namespace sleevo::bench

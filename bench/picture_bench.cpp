@@ -69,7 +69,6 @@ int main(int argc, char **argv)
     BenchForm bench;
     TSleevoForm &form = *bench.form;
     test::ScriptedDialogs *d = bench.dialogs;
-    test::FakeCursor *c = bench.cursor;
     auto a = Clock::now();
     form.OpenPictureDialog.FileName = path;
     form.SelectSpeedButtonClick(form.OpenSpeedButton);
@@ -81,21 +80,7 @@ int main(int argc, char **argv)
     d->answerQuery(QStringLiteral("Over the photo"));
     form.InsertSpeedButtonClick(form.InsertSpeedButton);
     QApplication::processEvents();
-    TItemLabel *item = form.ItemSlots[0];
-    QPoint pos = item->mapToGlobal(QPoint(3, 3));
-    c->position = pos;
-    sendMouse(item, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-    std::vector<double> steps;
-    for (int i = 0; i < 1000; ++i) {
-        pos += QPoint((i / 100) % 2 ? -1 : 1, 1 - 2 * (i % 2));
-        a = Clock::now();
-        c->position = pos;
-        sendMouse(item, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
-        QApplication::processEvents();
-        b = Clock::now();
-        steps.push_back(ms(a, b) * 1000);
-    }
-    sendMouse(item, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+    const std::vector<double> steps = dragSteps(bench, form.ItemSlots[0], QPoint(3, 3), 1000);
     std::printf("drag step over the stretched photo: median %.1f us\n", median(steps));
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <csetjmp>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <gif_lib.h>
@@ -19,7 +18,7 @@ namespace sleevo {
 namespace {
 
 // The frame libjpeg may longjmp to holds only C data; rows are 24-bit RGB.
-int compressJpeg(const unsigned char *rgb, int width, int height, unsigned char **out,
+int compressJpeg(const unsigned char *const *rows, int width, int height, unsigned char **out,
                  unsigned long *outSize)
 {
     jpeg_compress_struct cinfo;
@@ -43,9 +42,8 @@ int compressJpeg(const unsigned char *rgb, int width, int height, unsigned char 
     jpeg_set_quality(&cinfo, 90, TRUE);
     // 4. The rows from the top.
     jpeg_start_compress(&cinfo, TRUE);
-    const size_t stride = size_t(width) * 3;
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char *>(rgb) + stride * cinfo.next_scanline;
+        JSAMPROW row = const_cast<unsigned char *>(rows[cinfo.next_scanline]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     // 5.
@@ -54,18 +52,25 @@ int compressJpeg(const unsigned char *rgb, int width, int height, unsigned char 
     return 0;
 }
 
+// The picture as 24-bit RGB, with a pointer to each of its rows for the C libraries.
+struct RgbRows {
+    explicit RgbRows(const QImage &image) : rgb(image.convertToFormat(QImage::Format_RGB888))
+    {
+        for (int y = 0; y < rgb.height(); ++y)
+            rows.push_back(rgb.constScanLine(y));
+    }
+    QImage rgb;
+    std::vector<const unsigned char *> rows;
+};
+
 } // namespace
 
 QByteArray encodeJpeg(const QImage &image)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    std::vector<unsigned char> rows(size_t(rgb.width()) * 3 * size_t(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(rows.data() + size_t(y) * size_t(rgb.width()) * 3, rgb.constScanLine(y),
-                    size_t(rgb.width()) * 3);
+    const RgbRows rgb(image);
     unsigned char *out = nullptr;
     unsigned long size = 0;
-    const int code = compressJpeg(rows.data(), rgb.width(), rgb.height(), &out, &size);
+    const int code = compressJpeg(rgb.rows.data(), rgb.rgb.width(), rgb.rgb.height(), &out, &size);
     std::unique_ptr<unsigned char, void (*)(void *)> owned(out, std::free);
     if (code)
         throw AppError(QStringLiteral("JPEG error #%1").arg(code));
@@ -136,7 +141,7 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length)
 void pngFlush(png_structp) {}
 
 // The frame libpng may longjmp to holds only C data and pointers.
-bool compressPng(const unsigned char *rgb, int width, int height, PngSink *sink)
+bool compressPng(const unsigned char *const *rows, int width, int height, PngSink *sink)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -153,9 +158,8 @@ bool compressPng(const unsigned char *rgb, int width, int height, PngSink *sink)
     png_set_compression_level(png, 7);
     png_set_compression_buffer_size(png, 65535); // each IDAT chunk at most this long
     png_write_info(png, info);
-    const size_t stride = size_t(width) * 3;
     for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb + stride * size_t(y));
+        png_write_row(png, rows[y]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -165,14 +169,10 @@ bool compressPng(const unsigned char *rgb, int width, int height, PngSink *sink)
 
 QByteArray encodePng(const QImage &image)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    std::vector<unsigned char> rows(size_t(rgb.width()) * 3 * size_t(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(rows.data() + size_t(y) * size_t(rgb.width()) * 3, rgb.constScanLine(y),
-                    size_t(rgb.width()) * 3);
+    const RgbRows rgb(image);
     QByteArray out;
     PngSink sink{&out, false};
-    if (!compressPng(rows.data(), rgb.width(), rgb.height(), &sink))
+    if (!compressPng(rgb.rows.data(), rgb.rgb.width(), rgb.rgb.height(), &sink))
         throw AppError(QStringLiteral("PNG image could not be written"));
     return out;
 }
