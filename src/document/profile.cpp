@@ -6,7 +6,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <limits>
 
 namespace sleevo {
 
@@ -49,6 +52,56 @@ std::optional<std::uint32_t> parseHex(const QString &s, qsizetype pos)
     return v;
 }
 
+// Equal for two names Qt's case-insensitive comparison has equal: unit by unit,
+// a low surrogate folded with its high one, as the comparison folds.
+size_t caseInsensitiveHash(QStringView text) noexcept
+{
+    std::uint64_t h = 0xcbf29ce484222325u;
+    char16_t last = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char32_t folded;
+        if (u < 0x80)
+            folded = u >= 'A' && u <= 'Z' ? u + 32 : u;
+        else if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(last))
+            folded = QChar::toCaseFolded(QChar::surrogateToUcs4(last, u));
+        else
+            folded = QChar::toCaseFolded(char32_t(u));
+        last = u;
+        h = (h ^ folded) * 0x100000001b3u;
+    }
+    // The index takes the low bits: mix the high ones down.
+    h ^= h >> 32;
+    h *= 0x9e3779b97f4a7c15u;
+    return size_t(h ^ (h >> 29));
+}
+
+// Qt's case-insensitive equality, quicker where both texts are ASCII.
+bool sameText(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < 'a' || lower > 'z')
+            return false;
+    }
+    return true;
+}
+
+// The name between a header's brackets.
+QStringView sectionName(QStringView header)
+{
+    const QStringView t = header.trimmed();
+    return t.mid(1, t.indexOf(u']') - 1).trimmed();
+}
+
 } // namespace
 
 int parseProfileInteger(const QString &value, int def)
@@ -89,24 +142,60 @@ int parseProfileInteger(const QString &value, int def)
     return static_cast<int>(v);
 }
 
+qsizetype decodeProfileText(QByteArrayView bytes, char16_t *out)
+{
+    QChar *const begin = reinterpret_cast<QChar *>(out);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringDecoder(QStringDecoder::Utf8).appendToBuffer(begin, bytes.sliced(3)) - begin;
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).appendToBuffer(begin, bytes.sliced(2)) - begin;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar *const end = utf8.appendToBuffer(begin, bytes);
+    if (!utf8.hasError())
+        return end - begin;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b);
+    }
+    return bytes.size();
+}
+
 QString decodeProfileText(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QString latin;
-    latin.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        latin.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return latin;
+    QString text(bytes.size(), Qt::Uninitialized);
+    text.resize(decodeProfileText(bytes, reinterpret_cast<char16_t *>(text.data())));
+    return text;
 }
+
+namespace {
+
+struct LargeBytes {
+    LargeArray<char> data;
+    qsizetype size = 0;
+};
+
+// A file's bytes, in memory that is quick to fill with millions of them.
+LargeBytes readAll(QFile &file)
+{
+    LargeBytes bytes;
+    const qint64 size = file.size();
+    if (file.isSequential() || size <= 0 || size > std::numeric_limits<qsizetype>::max() / 2) {
+        const QByteArray all = file.readAll();
+        bytes.data.reset(static_cast<char *>(allocateLarge(size_t(all.size()))));
+        if (!bytes.data)
+            throw std::bad_alloc();
+        std::memcpy(bytes.data.get(), all.constData(), size_t(all.size()));
+        bytes.size = all.size();
+        return bytes;
+    }
+    bytes.data.reset(static_cast<char *>(allocateLarge(size_t(size))));
+    if (!bytes.data)
+        throw std::bad_alloc();
+    bytes.size = std::max<qint64>(file.read(bytes.data.get(), size), 0);
+    return bytes;
+}
+
+} // namespace
 
 TProfile::TProfile(QString path) : mPath(std::move(path)) {}
 
@@ -119,66 +208,151 @@ TProfile::~TProfile()
     }
 }
 
-QStringView TProfile::Section::name() const
-{
-    const QStringView t = QStringView(header).trimmed();
-    return t.isEmpty() ? t : t.mid(1, t.indexOf(u']') - 1).trimmed();
-}
-
 void TProfile::load() const
 {
     if (mLoaded)
         return;
     mLoaded = true;
-    mSections.push_back(Section{}); // the lines before the first header
     QFile file(mPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString text = decodeProfileText(file.readAll());
-    const QStringView all(text);
-    mCrLf = all.contains(QStringLiteral("\r\n"));
-    mSections.reserve(size_t(all.count(QStringLiteral("\n["))) + 2);
+    if (file.open(QIODevice::ReadOnly)) {
+        const LargeBytes bytes = readAll(file);
+        mFileText.reset(static_cast<char16_t *>(allocateLarge(size_t(bytes.size) * sizeof(char16_t))));
+        if (!mFileText)
+            throw std::bad_alloc();
+        mFileSize = decodeProfileText(QByteArrayView(bytes.data.get(), bytes.size), mFileText.get());
+    }
+    const QStringView all(mFileText.get(), mFileSize);
+    mLines.reserve(size_t(all.count(u'\n')) + 1);
+    mSections.reserve(size_t(all.count(u'[')) + 1);
+
+    mSections.push_back(Section{}); // the lines before the first header
     qsizetype start = 0;
     while (start < all.size()) {
         qsizetype end = all.indexOf(u'\n', start);
         if (end < 0)
             end = all.size();
-        QStringView raw = all.mid(start, end - start);
+        Text raw{start, end - start};
         start = end + 1;
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
-        const QStringView t = raw.trimmed();
+        if (raw.size > 0 && all[raw.start + raw.size - 1] == u'\r') {
+            --raw.size;
+            mCrLf = mCrLf || end < all.size();
+        }
+        const QStringView line = view(raw);
+        const QStringView t = line.trimmed();
         if (t.startsWith(u'[') && t.contains(u']')) {
-            Section s;
-            s.header = raw.toString();
-            // Of two sections of one name, the first one counts.
-            const QString lower = s.name().toString().toLower();
-            if (!mSectionIndex.contains(lower))
-                mSectionIndex.insert(lower, mSections.size());
-            mSections.push_back(std::move(s));
+            const QStringView name = sectionName(line);
+            mSections.push_back(Section{raw, Text{raw.start + (name.data() - line.data()), name.size()},
+                                        mLines.size(), 0, false});
             continue;
         }
-        Line line{raw.toString(), -1};
-        if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !t.startsWith(u';')
-            && !raw.left(eq).trimmed().isEmpty())
-            line.eq = eq;
-        mSections.back().lines.push_back(std::move(line));
+        Line l{raw, -1};
+        if (const qsizetype eq = line.indexOf(u'='); eq > 0 && !t.startsWith(u';')
+            && !line.left(eq).trimmed().isEmpty())
+            l.eq = eq;
+        mLines.push_back(l);
+        ++mSections.back().count;
+    }
+    reindex();
+}
+
+QStringView TProfile::view(Text t) const
+{
+    if (t.start < mFileSize)
+        return QStringView(mFileText.get() + t.start, t.size);
+    return QStringView(mWritten).mid(t.start - mFileSize, t.size);
+}
+
+TProfile::Text TProfile::append(QStringView text)
+{
+    const Text t{mFileSize + mWritten.size(), text.size()};
+    mWritten.append(text);
+    return t;
+}
+
+namespace {
+
+constexpr int kSectionBits = 40;
+constexpr std::uint64_t kSectionMask = (std::uint64_t(1) << kSectionBits) - 1;
+
+} // namespace
+
+// The slot of the section of this name, or the empty slot where it would go.
+size_t TProfile::slot(QStringView name, std::uint64_t hash) const
+{
+    const std::uint64_t tag = hash & ~kSectionMask;
+    const size_t mask = mIndex.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t entry = mIndex[i];
+        if (entry == 0)
+            return i;
+        if ((entry & ~kSectionMask) == tag
+            && sameText(this->name(mSections[(entry & kSectionMask) - 1]), name))
+            return i;
     }
 }
 
-TProfile::Section *TProfile::section(const QString &name) const
+// Of two sections of one name, the first one counts: a later one is not indexed.
+void TProfile::index(size_t section, std::uint64_t hash) const
+{
+    std::uint64_t &entry = mIndex[slot(name(mSections[section]), hash)];
+    if (entry == 0) {
+        entry = (hash & ~kSectionMask) | (section + 1);
+        mSections[section].indexed = true;
+    }
+}
+
+// Sizes the index for the sections there are and enters them in file order,
+// each slot fetched well ahead: one after the other, each would wait for memory.
+void TProfile::reindex() const
+{
+    const size_t count = mSections.size();
+    size_t buckets = 16;
+    while (2 * buckets < 3 * count)
+        buckets *= 2;
+    mIndex.assign(buckets, 0);
+    constexpr size_t kAhead = 16; // a power of two
+    std::uint64_t hashes[kAhead];
+    const auto fetch = [&](size_t n) {
+        mSections[n].indexed = false;
+        hashes[n % kAhead] = caseInsensitiveHash(name(mSections[n]));
+        __builtin_prefetch(&mIndex[hashes[n % kAhead] & (buckets - 1)]);
+    };
+    for (size_t n = 1; n < std::min(count, 1 + kAhead); ++n)
+        fetch(n);
+    for (size_t n = 1; n < count; ++n) {
+        const std::uint64_t hash = hashes[n % kAhead];
+        if (n + kAhead < count)
+            fetch(n + kAhead);
+        index(n, hash);
+    }
+}
+
+// The section's place in mSections; 0 when there is none of that name.
+size_t TProfile::sectionNumber(QStringView name) const
 {
     load();
-    const auto it = mSectionIndex.constFind(name.toLower());
-    return it == mSectionIndex.constEnd() ? nullptr : &mSections[*it];
+    // Readers go through the sections in file order: the last one found and the
+    // one after it are tried before the index.
+    for (const size_t n : {mLastFound, mLastFound + 1}) {
+        if (n > 0 && n < mSections.size() && mSections[n].indexed
+            && sameText(this->name(mSections[n]), name)) {
+            mLastFound = n;
+            return n;
+        }
+    }
+    const std::uint64_t entry = mIndex[slot(name, caseInsensitiveHash(name))];
+    if (entry == 0)
+        return 0;
+    mLastFound = size_t(entry & kSectionMask) - 1;
+    return mLastFound;
 }
 
 // A section holds few keys: they are compared one by one.
-std::optional<size_t> TProfile::keyLine(const Section &section, const QString &key)
+std::optional<size_t> TProfile::keyLine(const Section &section, QStringView name) const
 {
-    for (size_t i = 0; i < section.lines.size(); ++i) {
-        const Line &l = section.lines[i];
-        if (l.isKey() && l.key().compare(key, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < section.count; ++i) {
+        const Line &l = mLines[section.first + i];
+        if (l.isKey() && sameText(key(l), name))
             return i;
     }
     return std::nullopt;
@@ -186,23 +360,24 @@ std::optional<size_t> TProfile::keyLine(const Section &section, const QString &k
 
 const TProfile::Line *TProfile::find(const QString &sectionName, const QString &key) const
 {
-    const Section *s = section(sectionName);
-    if (!s)
+    const size_t n = sectionNumber(sectionName);
+    if (n == 0)
         return nullptr;
-    const auto line = keyLine(*s, key);
-    return line ? &s->lines[*line] : nullptr;
+    const Section &s = mSections[n];
+    const auto line = keyLine(s, key);
+    return line ? &mLines[s.first + *line] : nullptr;
 }
 
 QString TProfile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const Line *l = find(section, key);
-    return l ? l->value().left(kMaxValueLength).toString() : def.left(kMaxValueLength);
+    return l ? value(*l).left(kMaxValueLength).toString() : def.left(kMaxValueLength);
 }
 
 int TProfile::readInteger(const QString &section, const QString &key, int def) const
 {
     const Line *l = find(section, key);
-    return l ? parseProfileInteger(l->value().left(kMaxValueLength).toString(), def) : def;
+    return l ? parseProfileInteger(value(*l).left(kMaxValueLength).toString(), def) : def;
 }
 
 bool TProfile::readBool(const QString &section, const QString &key, bool def) const
@@ -214,27 +389,41 @@ void TProfile::writeString(const QString &sectionName, const QString &key, const
 {
     load();
     mDirty = true;
-    Section *s = section(sectionName);
-    if (!s) {
-        Section added;
-        added.header = u'[' + sectionName + u']';
-        mSectionIndex.insert(sectionName.toLower(), mSections.size());
-        mSections.push_back(std::move(added));
-        s = &mSections.back();
+    size_t n = sectionNumber(sectionName);
+    if (n == 0) {
+        const Text header = append(u'[' + sectionName + u']');
+        mSections.push_back(Section{header, Text{header.start + 1, sectionName.size()}, mLines.size(), 0, false});
+        n = mSections.size() - 1;
+        if (2 * mIndex.size() < 3 * mSections.size())
+            reindex();
+        else
+            index(n, caseInsensitiveHash(sectionName));
     }
-    if (const auto line = keyLine(*s, key)) {
-        Line &l = s->lines[*line];
-        l.text = l.key().toString() + u'=' + value;
-        l.eq = l.text.size() - value.size() - 1;
+    Section &s = mSections[n];
+    if (const auto line = keyLine(s, key)) {
+        Line &l = mLines[s.first + *line];
+        const QString text = this->key(l).toString() + u'=' + value;
+        l.text = append(text);
+        l.eq = text.size() - value.size() - 1;
         return;
     }
     // After the section's last key, ahead of the blank and comment lines that follow it.
     size_t at = 0;
-    for (size_t i = 0; i < s->lines.size(); ++i) {
-        if (s->lines[i].isKey())
+    for (size_t i = 0; i < s.count; ++i) {
+        if (mLines[s.first + i].isKey())
             at = i + 1;
     }
-    s->lines.insert(s->lines.begin() + qsizetype(at), Line{key + u'=' + value, key.size()});
+    // A section grows at the end of the lines: one in the middle moves there first.
+    if (s.first + s.count != mLines.size()) {
+        const size_t first = mLines.size();
+        mLines.reserve(first + s.count + 1);
+        for (size_t i = 0; i < s.count; ++i)
+            mLines.push_back(mLines[s.first + i]);
+        s.first = first;
+    }
+    const Line added{append(key + u'=' + value), key.size()};
+    mLines.insert(mLines.begin() + qsizetype(s.first + at), added);
+    ++s.count;
 }
 
 void TProfile::writeInteger(const QString &section, const QString &key, int value)
@@ -249,7 +438,7 @@ void TProfile::writeBool(const QString &section, const QString &key, bool value)
 
 bool TProfile::sectionExists(const QString &name) const
 {
-    return section(name) != nullptr;
+    return sectionNumber(name) != 0;
 }
 
 int TProfile::lastNumberedSection(const QString &prefix) const
@@ -257,8 +446,8 @@ int TProfile::lastNumberedSection(const QString &prefix) const
     load();
     int last = -1;
     for (const Section &s : mSections) {
-        const QStringView name = s.name();
-        if (name.size() <= prefix.size() || !name.startsWith(prefix, Qt::CaseInsensitive))
+        const QStringView name = this->name(s);
+        if (name.size() <= prefix.size() || !sameText(name.left(prefix.size()), prefix))
             continue;
         const QStringView digits = name.mid(prefix.size());
         if (digits.size() > 9 || (digits.size() > 1 && digits[0] == u'0'))
@@ -276,7 +465,7 @@ QStringList TProfile::sections() const
     load();
     QStringList names;
     for (size_t i = 1; i < mSections.size(); ++i)
-        names << mSections[i].name().toString();
+        names << name(mSections[i]).toString();
     return names;
 }
 
@@ -287,11 +476,16 @@ void TProfile::release()
     mDirty = false;
     QString text;
     const QString newline = mCrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    text.reserve(mFileSize + mWritten.size() + qsizetype(mLines.size()));
     for (const Section &s : mSections) {
-        if (!s.header.isEmpty())
-            text += s.header + newline;
-        for (const Line &l : s.lines)
-            text += l.text + newline;
+        if (s.header.size > 0) {
+            text += view(s.header);
+            text += newline;
+        }
+        for (size_t i = s.first; i < s.first + s.count; ++i) {
+            text += view(mLines[i].text);
+            text += newline;
+        }
     }
     QSaveFile file(mPath);
     const QByteArray bytes = text.toUtf8();

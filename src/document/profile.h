@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QHash>
+#include "platform/largememory.h"
+
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -44,30 +46,54 @@ public:
     static constexpr int kMaxValueLength = 2047;
 
 private:
+    // Lines and headers are positions: below mFileSize into the file's text, from
+    // there on into the text written here. Reading a file makes no string per line.
+    struct Text {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
     // A line of the file after a section's header: a key line when it has an "="
-    // after a key; key and value are read from its text when asked for.
+    // (at eq, from the line's start) after a key.
     struct Line {
-        QString text;
+        Text text;
         qsizetype eq = -1;
-        QStringView key() const { return QStringView(text).left(eq).trimmed(); }
-        QStringView value() const { return QStringView(text).mid(eq + 1).trimmed(); }
         bool isKey() const { return eq > 0; }
     };
+    // A section's lines are mLines[first, first + count). The lines before the
+    // first header make a section without a header.
     struct Section {
-        QString header; // as written; empty for the lines before the first header
-        std::vector<Line> lines;
-        QStringView name() const;
+        Text header;
+        Text name;
+        size_t first = 0;
+        size_t count = 0;
+        bool indexed = false; // the first section of its name
     };
 
     void load() const;
-    Section *section(const QString &name) const;
+    QStringView view(Text t) const;
+    QStringView name(const Section &s) const { return view(s.name); }
+    QStringView key(const Line &l) const { return view(l.text).left(l.eq).trimmed(); }
+    QStringView value(const Line &l) const { return view(l.text).mid(l.eq + 1).trimmed(); }
+    Text append(QStringView text);
+    size_t slot(QStringView name, std::uint64_t hash) const;
+    void index(size_t section, std::uint64_t hash) const;
+    void reindex() const;
+    size_t sectionNumber(QStringView name) const;
     const Line *find(const QString &section, const QString &key) const;
-    static std::optional<size_t> keyLine(const Section &section, const QString &key);
+    std::optional<size_t> keyLine(const Section &section, QStringView key) const;
 
     QString mPath;
     mutable bool mLoaded = false;
-    mutable std::vector<Section> mSections;
-    mutable QHash<QString, size_t> mSectionIndex; // lower-case name → its first section
+    mutable LargeArray<char16_t> mFileText;
+    mutable qsizetype mFileSize = 0;
+    QString mWritten;
+    mutable std::vector<Line, LargeAllocator<Line>> mLines;
+    mutable std::vector<Section, LargeAllocator<Section>> mSections;
+    // Open addressing on the names without regard to case. A slot holds the
+    // section's number + 1 in its low bits and the top of the name's hash above
+    // them, so most slots are passed without looking at a section; 0 when empty.
+    mutable std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> mIndex;
+    mutable size_t mLastFound = 0;
     mutable bool mCrLf = false;
     bool mDirty = false;
 };
@@ -81,5 +107,8 @@ int parseProfileInteger(const QString &value, int def);
 // The text of a profile file's bytes: UTF-8 with or without its mark, UTF-16LE
 // with its mark, and Windows-1252 where the bytes are not UTF-8.
 QString decodeProfileText(const QByteArray &bytes);
+// The same into out, which has room for bytes.size() units; returns the units
+// written.
+qsizetype decodeProfileText(QByteArrayView bytes, char16_t *out);
 
 } // namespace sleevo

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/jpegerrors.h"
+#include "platform/largememory.h"
 #include "platform/graphic.h"
 
 #include <QBuffer>
@@ -11,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/mman.h>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -30,21 +29,6 @@ bool pictureSizeAllowed(qint64 width, qint64 height)
 // ---- JPEG
 
 namespace {
-
-// A large picture is decoded into memory backed by huge pages where the system
-// offers them: touching that much fresh memory page by page costs more than the
-// decoding itself. Released with std::free.
-unsigned char *allocatePixels(size_t bytes)
-{
-    constexpr size_t kHugePage = size_t(2) << 20;
-    if (bytes < kHugePage)
-        return static_cast<unsigned char *>(std::malloc(bytes));
-    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void *p = std::aligned_alloc(kHugePage, rounded);
-    if (p)
-        madvise(p, rounded, MADV_HUGEPAGE);
-    return static_cast<unsigned char *>(p);
-}
 
 // Warnings are about damaged data (a premature end, a corrupt marker): the
 // picture is refused like any other damaged one.
@@ -100,7 +84,7 @@ void decodeJpegRaw(const unsigned char *data, unsigned long size, JpegResult *re
 
     // 4. The scan lines.
     const size_t stride = size_t(cinfo.output_width) * 4;
-    pixels = allocatePixels(stride * cinfo.output_height);
+    pixels = static_cast<unsigned char *>(allocateLarge(stride * cinfo.output_height));
     if (!pixels) {
         jpeg_destroy_decompress(&cinfo);
         result->tooLarge = true;

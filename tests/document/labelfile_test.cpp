@@ -3,6 +3,8 @@
 #include "surface/painting.h"
 #include "surface/picture.h"
 
+#include <charconv>
+
 
 using namespace sleevo;
 using namespace sleevo::test;
@@ -231,8 +233,13 @@ TEST_F(LabelFileTest, HugeCountAndMissingFileReadQuickly)
 TEST_F(LabelFileTest, AMillionSectionsAndMegabyteLines)
 {
     QByteArray many = "[textline]\ncount=2147483647\n";
-    for (int i = 0; i < 1000000; ++i)
-        many += "[textline" + QByteArray::number(i) + "]\ntext=\n";
+    many.reserve(22 << 20);
+    char number[16];
+    for (int i = 0; i < 1000000; ++i) {
+        many += "[textline";
+        many.append(number, std::to_chars(number, number + sizeof number, i).ptr - number);
+        many += "]\ntext=\n";
+    }
     many += "[textline999999]\ntext=last\n";
     open(label("million.lbl", many));
     EXPECT_EQ(itemCount(), 0) << "of two sections of one name, the first counts";

@@ -146,3 +146,22 @@ TEST_F(ProfileTest, RefusedWriteLeavesTheOldFileAsItWas)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no file left behind";
     }
 }
+
+TEST_F(ProfileTest, EachNameFindsTheFirstSectionOfItsName)
+{
+    const QString path = file(QString::fromUtf8("[a]\nk=1\n[b]\nk=2\n[A]\nk=3\n[ Café ]\nk=4\n[B]\nk=5\n").toUtf8());
+    TProfile ini(path);
+    // In file order, then back, so that a section read just before never stands in for the first.
+    const std::pair<const char *, int> reads[] = {
+        {"a", 1}, {"b", 2}, {"a", 1}, {"CAFÉ", 4}, {"b", 2}, {"café", 4}, {"A", 1}, {"B", 2}};
+    for (const auto &[section, value] : reads)
+        EXPECT_EQ(ini.readInteger(QString::fromUtf8(section), "k", 0), value) << section;
+
+    // Sections added far beyond the index's first size stay found.
+    for (int i = 0; i < 500; ++i)
+        ini.writeInteger("added" + QString::number(i), "v", i);
+    for (int i = 499; i >= 0; --i)
+        ASSERT_EQ(ini.readInteger("ADDED" + QString::number(i), "v", -1), i);
+    EXPECT_EQ(ini.readInteger("b", "k", 0), 2);
+    EXPECT_EQ(ini.lastNumberedSection("added"), 499);
+}
