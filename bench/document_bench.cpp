@@ -1,4 +1,5 @@
-// Saving and reopening a label of 100 items with a background picture.
+// Saving and reopening a label of 100 items with a background picture, and
+// opening a label file of a million sections.
 
 #include "benchsupport.h"
 #include "support/picturefixtures.h"
@@ -34,5 +35,15 @@ int main(int argc, char **argv)
         form.ReadLabelFile(file);
     }, 21);
     std::printf("save and reopen, 100 items and a 1600 x 1200 JPEG background: median %.1f ms\n", pair);
+
+    QByteArray many = "[textline]\ncount=2147483647\n";
+    for (int i = 0; i < 1000000; ++i)
+        many += "[textline" + QByteArray::number(i) + "]\ntext=\n";
+    const QString huge = test::writeFile(dir.filePath(QStringLiteral("million.lbl")), many);
+    const double open = timeMs([&] {
+        form.NewSpeedButtonClick(form.OpenSpeedButton);
+        form.ReadLabelFile(huge);
+    }, 7);
+    std::printf("open a label file of a million sections (%.0f MB): median %.1f ms\n", many.size() / 1e6, open);
     return 0;
 }
