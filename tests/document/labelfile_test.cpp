@@ -230,21 +230,32 @@ TEST_F(LabelFileTest, HugeCountAndMissingFileReadQuickly)
     EXPECT_EQ(form->FileName, path("does-not-exist.lbl"));
 }
 
-TEST_F(LabelFileTest, AMillionSectionsAndMegabyteLines)
+TEST_F(LabelFileTest, AMillionSections)
 {
-    QByteArray many = "[textline]\ncount=2147483647\n";
-    many.reserve(22 << 20);
+    // Written a piece at a time: the test's own 20 MB would cost as much as the reading.
+    QFile file(path("million.lbl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray piece = "[textline]\ncount=2147483647\n";
     char number[16];
     for (int i = 0; i < 1000000; ++i) {
-        many += "[textline";
-        many.append(number, std::to_chars(number, number + sizeof number, i).ptr - number);
-        many += "]\ntext=\n";
+        piece += "[textline";
+        piece.append(number, std::to_chars(number, number + sizeof number, i).ptr - number);
+        piece += "]\ntext=\n";
+        if (piece.size() > 60000) {
+            file.write(piece);
+            piece.truncate(0);
+        }
     }
-    many += "[textline999999]\ntext=last\n";
-    open(label("million.lbl", many));
+    piece += "[textline999999]\ntext=last\n";
+    file.write(piece);
+    file.close();
+    open(file.fileName());
     EXPECT_EQ(itemCount(), 0) << "of two sections of one name, the first counts";
+}
 
-    QByteArray wide = "[textline]\ncount=1\n[textline0]\ntext=" + QByteArray(8 << 20, 'm') + "\n";
+TEST_F(LabelFileTest, MegabyteLines)
+{
+    const QByteArray wide = "[textline]\ncount=1\n[textline0]\ntext=" + QByteArray(8 << 20, 'm') + "\n";
     open(label("wide.lbl", wide));
     ASSERT_EQ(itemCount(), 1);
     EXPECT_EQ(entryItem(0)->text().size(), 2047);
