@@ -63,7 +63,7 @@ private:
     // first header make a section without a header.
     struct Section {
         Text header;
-        Text name;
+        Text name; // inside the header; kept, since every look-up compares it
         size_t first = 0;
         size_t count = 0;
         bool indexed = false; // the first section of its name
