@@ -68,6 +68,7 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
+    installFontSubstitutes();
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPixelSize(fontPixelHeight(8, mPpi));
     setFont(windowFont);

@@ -16,4 +16,10 @@ QFont toQFont(const TFont &font, int ppi)
     return f;
 }
 
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+}
+
 } // namespace sleevo

@@ -38,4 +38,9 @@ inline TFont windowFont()
 // (8 points at 96 pixels per inch is 11 pixels), the same on screen and in output.
 QFont toQFont(const TFont &font, int ppi);
 
+// Where Tahoma is not installed, a face of its widths stands in for it (Liberation
+// Sans is within a pixel or two), rather than the wider one the system would pick:
+// captions sized for Tahoma stay whole, and labels keep their designed lines.
+void installFontSubstitutes();
+
 } // namespace sleevo

@@ -4,6 +4,8 @@
 #include "surface/shape.h"
 
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 
@@ -73,6 +75,14 @@ TEST_F(WindowTest, LayoutScalesWithResolution)
         // The label sits centred in the workspace.
         EXPECT_EQ(form->Panel3->x(), (form->Panel1->width() - c.standard) / 2);
     }
+}
+
+TEST_F(WindowTest, TahomaDrawsWithAFaceOfItsWidths)
+{
+    // The layout's captions are sized for Tahoma; a wider stand-in cuts them.
+    const QString family = QFontInfo(form->font()).family();
+    EXPECT_TRUE(family == "Tahoma" || family == "Liberation Sans" || family == "Arimo") << family.toStdString();
+    EXPECT_LE(QFontMetrics(form->font()).horizontalAdvance("Max Width"), 52);
 }
 
 TEST(WindowRules, ClientSize)
