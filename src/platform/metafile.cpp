@@ -490,6 +490,52 @@ std::vector<QPolygonF> polysOf(const char *counts, uint32_t nPolys, const char *
     return polys;
 }
 
+enum class PolyShape { Line, LineTo, Polygon, Bezier, BezierTo };
+
+PolyShape polyShape(uint32_t type)
+{
+    switch (type) {
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYLINETO16: return PolyShape::LineTo;
+    case U_EMR_POLYGON:
+    case U_EMR_POLYGON16: return PolyShape::Polygon;
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYBEZIER16: return PolyShape::Bezier;
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYBEZIERTO16: return PolyShape::BezierTo;
+    default: return PolyShape::Line;
+    }
+}
+
+// A poly record of either point size; its points must lie within the record.
+template <class Point>
+void playPoly(Canvas &c, const char *points, uint32_t count, uint32_t size, PolyShape shape)
+{
+    if (count > kMaxPoints || size_t(count) * sizeof(Point) > size)
+        damaged();
+    const QPolygonF pts = pointsOf<Point>(points, count);
+    switch (shape) {
+    case PolyShape::Polygon: c.polyPolygon({pts}); break;
+    case PolyShape::Bezier:
+    case PolyShape::BezierTo: c.bezier(pts, shape == PolyShape::BezierTo); break;
+    default: c.polyline(pts, shape == PolyShape::LineTo);
+    }
+}
+
+// A poly-poly record of either point size: the counts, then the points.
+template <class Point>
+void playPolyPoly(Canvas &c, const char *counts, uint32_t nPolys, uint32_t total, bool polygons)
+{
+    if (nPolys > kMaxPoints || total > kMaxPoints)
+        damaged();
+    const auto polys = polysOf<Point>(counts, nPolys, counts + size_t(nPolys) * 4, total);
+    if (polygons)
+        c.polyPolygon(polys);
+    else
+        for (const QPolygonF &poly : polys)
+            c.polyline(poly, false);
+}
+
 void playEmfRecord(Canvas &c, const char *rec, uint32_t type, uint32_t size)
 {
     switch (type) {
@@ -628,15 +674,7 @@ void playEmfRecord(Canvas &c, const char *rec, uint32_t type, uint32_t size)
     case U_EMR_POLYBEZIER:
     case U_EMR_POLYBEZIERTO: {
         const auto *r = reinterpret_cast<const U_EMRPOLYLINE *>(rec);
-        if (r->cptl > kMaxPoints || size_t(r->cptl) * sizeof(U_POINTL) > size)
-            damaged();
-        const QPolygonF pts = pointsOf<U_POINTL>(reinterpret_cast<const char *>(r->aptl), r->cptl);
-        if (type == U_EMR_POLYGON)
-            c.polyPolygon({pts});
-        else if (type == U_EMR_POLYBEZIER || type == U_EMR_POLYBEZIERTO)
-            c.bezier(pts, type == U_EMR_POLYBEZIERTO);
-        else
-            c.polyline(pts, type == U_EMR_POLYLINETO);
+        playPoly<U_POINTL>(c, reinterpret_cast<const char *>(r->aptl), r->cptl, size, polyShape(type));
         break;
     }
     case U_EMR_POLYLINE16:
@@ -645,43 +683,21 @@ void playEmfRecord(Canvas &c, const char *rec, uint32_t type, uint32_t size)
     case U_EMR_POLYBEZIER16:
     case U_EMR_POLYBEZIERTO16: {
         const auto *r = reinterpret_cast<const U_EMRPOLYLINE16 *>(rec);
-        if (r->cpts > kMaxPoints || size_t(r->cpts) * sizeof(U_POINT16) > size)
-            damaged();
-        const QPolygonF pts = pointsOf<U_POINT16>(reinterpret_cast<const char *>(r->apts), r->cpts);
-        if (type == U_EMR_POLYGON16)
-            c.polyPolygon({pts});
-        else if (type == U_EMR_POLYBEZIER16 || type == U_EMR_POLYBEZIERTO16)
-            c.bezier(pts, type == U_EMR_POLYBEZIERTO16);
-        else
-            c.polyline(pts, type == U_EMR_POLYLINETO16);
+        playPoly<U_POINT16>(c, reinterpret_cast<const char *>(r->apts), r->cpts, size, polyShape(type));
         break;
     }
     case U_EMR_POLYPOLYLINE:
     case U_EMR_POLYPOLYGON: {
         const auto *r = reinterpret_cast<const U_EMRPOLYPOLYLINE *>(rec);
-        if (r->nPolys > kMaxPoints || r->cptl > kMaxPoints)
-            damaged();
-        const char *counts = reinterpret_cast<const char *>(r->aPolyCounts);
-        const auto polys = polysOf<U_POINTL>(counts, r->nPolys, counts + size_t(r->nPolys) * 4, r->cptl);
-        if (type == U_EMR_POLYPOLYGON)
-            c.polyPolygon(polys);
-        else
-            for (const QPolygonF &poly : polys)
-                c.polyline(poly, false);
+        playPolyPoly<U_POINTL>(c, reinterpret_cast<const char *>(r->aPolyCounts), r->nPolys, r->cptl,
+                               type == U_EMR_POLYPOLYGON);
         break;
     }
     case U_EMR_POLYPOLYLINE16:
     case U_EMR_POLYPOLYGON16: {
         const auto *r = reinterpret_cast<const U_EMRPOLYPOLYLINE16 *>(rec);
-        if (r->nPolys > kMaxPoints || r->cpts > kMaxPoints)
-            damaged();
-        const char *counts = reinterpret_cast<const char *>(r->aPolyCounts);
-        const auto polys = polysOf<U_POINT16>(counts, r->nPolys, counts + size_t(r->nPolys) * 4, r->cpts);
-        if (type == U_EMR_POLYPOLYGON16)
-            c.polyPolygon(polys);
-        else
-            for (const QPolygonF &poly : polys)
-                c.polyline(poly, false);
+        playPolyPoly<U_POINT16>(c, reinterpret_cast<const char *>(r->aPolyCounts), r->nPolys, r->cpts,
+                                type == U_EMR_POLYPOLYGON16);
         break;
     }
     case U_EMR_RECTANGLE:
