@@ -252,6 +252,11 @@ void TCheckListBox::mousePressEvent(QMouseEvent *e)
 {
     mPressed = e->button() == Qt::LeftButton;
     QListWidget::mousePressEvent(e);
+    // The item view leaves a press on the check box to the box alone; here a press
+    // anywhere on an entry makes it current.
+    const int row = indexAt(e->position().toPoint()).row();
+    if (mPressed && row >= 0 && row != currentRow())
+        setItemIndex(row);
 }
 
 void TCheckListBox::mouseReleaseEvent(QMouseEvent *e)

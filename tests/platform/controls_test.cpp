@@ -1,6 +1,8 @@
 #include "platform/controls.h"
 
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include "support/printers.h"
 
@@ -223,6 +225,24 @@ TEST_F(CheckListBoxTest, ClickOnEntryMakesItCurrentAndReportsOnce)
     EXPECT_FALSE(list.checked(1));
     ASSERT_EQ(clicks.senders.size(), 1);
     EXPECT_EQ(clicks.senders[0], &list);
+}
+
+TEST_F(CheckListBoxTest, ClickOnCheckBoxMarksAndMakesTheEntryCurrent)
+{
+    list.show();
+    list.setItemIndex(0);
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = entryRect(2);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+    ASSERT_TRUE(box.isValid());
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
+
+    EXPECT_TRUE(list.checked(2));
+    EXPECT_EQ(list.itemIndex(), 2);
+    EXPECT_EQ(clicks.senders.size(), 1);
 }
 
 TEST_F(CheckListBoxTest, KeyboardMovesReportClicksAndSpaceTogglesWithoutOne)
