@@ -179,8 +179,7 @@ private:
     void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
     MsgButton AskToSaveChanges();
     bool SaveChangesFirst();
-    QString SettingsFileToRead() const;
-    QString SettingsFileToWrite() const;
+    QString SettingsFile() const;
     void ReadSettings();
     void WriteSettings();
     void setClientSize(int width, int height);

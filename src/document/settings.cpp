@@ -30,27 +30,20 @@ bool folderWritable(const QString &folder)
 
 } // namespace
 
-QString TSleevoForm::SettingsFileToRead() const
-{
-    const QString beside = QDir(mDesktop->executableFolder()).filePath(kConfigFile);
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString user = userConfigFolder() + kConfigFile;
-    return QFileInfo::exists(user) ? user : beside;
-}
-
-QString TSleevoForm::SettingsFileToWrite() const
+// config.ini lives beside the program. Only a program whose own folder cannot be
+// written keeps it in the user's folder, read and written there alike, so a copy
+// in a writable folder never picks up another copy's folders.
+QString TSleevoForm::SettingsFile() const
 {
     const QString folder = mDesktop->executableFolder();
     if (folderWritable(folder))
         return QDir(folder).filePath(kConfigFile);
-    QDir().mkpath(userConfigFolder());
     return userConfigFolder() + kConfigFile;
 }
 
 void TSleevoForm::ReadSettings()
 {
-    const TProfile ini(SettingsFileToRead());
+    const TProfile ini(SettingsFile());
     OpenPath = ini.readString(kConfig, QStringLiteral("openpath"), QString());
     ImagePath = ini.readString(kConfig, QStringLiteral("imagepath"), QString());
     SavePath = ini.readString(kConfig, QStringLiteral("savepath"), QString());
@@ -59,7 +52,9 @@ void TSleevoForm::ReadSettings()
 void TSleevoForm::WriteSettings()
 {
     try {
-        TProfile ini(SettingsFileToWrite());
+        const QString file = SettingsFile();
+        QDir().mkpath(QFileInfo(file).path());
+        TProfile ini(file);
         if (!OpenPath.isEmpty())
             ini.writeString(kConfig, QStringLiteral("openpath"), OpenPath);
         if (!ImagePath.isEmpty())

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace sleevo;
 using namespace sleevo::test;
@@ -204,5 +205,24 @@ TEST_F(CommandsTest, RememberedFoldersGoToTheUserConfigWhenTheProgramFolderIsRea
     EXPECT_EQ(contents(xdg + "/sleevo/config.ini"), "[config]\nsavepath=/saved/\n");
     createForm(96, QSize(1920, 1040), dir.filePath("file") + "/sub");
     EXPECT_EQ(form->SavePath, "/saved/");
+    qputenv("XDG_CONFIG_HOME", savedXdg);
+}
+
+TEST_F(CommandsTest, AProgramWhoseFolderIsWritableIgnoresTheUserConfig)
+{
+    const QString xdg = dir.filePath("xdg");
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
+    QDir().mkpath(xdg + "/sleevo");
+    writeFile(xdg + "/sleevo/config.ini", "[config]\nsavepath=/elsewhere/\n");
+    const QString exe = dir.filePath("exe");
+    QDir().mkpath(exe);
+
+    createForm(96, QSize(1920, 1040), exe);
+    EXPECT_EQ(form->SavePath, "");
+    form.reset();
+
+    EXPECT_FALSE(QFileInfo::exists(exe + "/config.ini")) << "no folder was remembered, so no key is written";
+    EXPECT_EQ(contents(xdg + "/sleevo/config.ini"), "[config]\nsavepath=/elsewhere/\n");
     qputenv("XDG_CONFIG_HOME", savedXdg);
 }
