@@ -16,18 +16,23 @@ namespace sleevo {
 
 namespace {
 
-// The encoded picture, or nothing for an extension that writes nothing.
-QByteArray encodeByExtension(const QString &ext, const QImage &picture)
+// The export formats by lower-case extension.
+struct ExportFormat {
+    QStringView extension;
+    QByteArray (*encode)(const QImage &);
+};
+constexpr ExportFormat kExportFormats[] = {
+    {u".jpg", encodeJpeg}, {u".jpeg", encodeJpeg}, {u".bmp", encodeBmp},
+    {u".png", encodePng},  {u".gif", encodeGif},
+};
+
+const ExportFormat *exportFormat(const QString &ext)
 {
-    if (ext == u".jpg" || ext == u".jpeg")
-        return encodeJpeg(picture);
-    if (ext == u".bmp")
-        return encodeBmp(picture);
-    if (ext == u".png")
-        return encodePng(picture);
-    if (ext == u".gif")
-        return encodeGif(picture);
-    return {};
+    for (const ExportFormat &f : kExportFormats) {
+        if (ext == f.extension)
+            return &f;
+    }
+    return nullptr;
 }
 
 // Written beside the target and renamed into place, so a failed export never
@@ -64,7 +69,14 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         name += ext;
         SavePictureDialog.FileName = name;
     }
-    ext = asciiLower(ext);
+    const ExportFormat *format = exportFormat(asciiLower(ext));
+
+    // A name the program cannot write is said so, rather than writing nothing
+    // silently; the folder is still remembered, as for any export.
+    if (!format) {
+        SavePath = folderOf(name);
+        throw AppError(QStringLiteral("Unknown picture file extension (.%1)").arg(ext.mid(1)));
+    }
 
     // 7.
     const QFileInfo existing(name);
@@ -74,10 +86,8 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
             != MsgButton::Yes)
         return;
 
-    // 8.-9. Another extension writes nothing and says nothing.
-    const QByteArray bytes = encodeByExtension(ext, renderLabelImage(*this));
-    if (!bytes.isEmpty())
-        writePictureFile(name, bytes);
+    // 8.-9.
+    writePictureFile(name, format->encode(renderLabelImage(*this)));
 
     // 10.
     SavePath = folderOf(name);

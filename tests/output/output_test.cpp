@@ -153,27 +153,36 @@ TEST_F(OutputTest, ExportNamesAndFormats)
         const char *typed;
         const char *written; // empty: nothing written
         QByteArray magic;
+        const char *error;
     } cases[] = {
-        {"label", "label.jpg", "\xFF\xD8\xFF"},
-        {"label.PNG", "label.PNG", "\x89PNG"},
-        {"a.jpeg", "a.jpeg", "\xFF\xD8\xFF"},
-        {"b.jpg", "b.jpg", "\xFF\xD8\xFF"},
-        {"c.bmp", "c.bmp", "BM"},
-        {"d.GIF", "d.GIF", "GIF87a"},
-        {"label.tif", "", {}},
-        {"dot.", "", {}},
+        {"label", "label.jpg", "\xFF\xD8\xFF", ""},
+        {"label.PNG", "label.PNG", "\x89PNG", ""},
+        {"a.jpeg", "a.jpeg", "\xFF\xD8\xFF", ""},
+        {"b.jpg", "b.jpg", "\xFF\xD8\xFF", ""},
+        {"c.bmp", "c.bmp", "BM", ""},
+        {"d.GIF", "d.GIF", "GIF87a", ""},
+        {"label.tif", "", {}, "Unknown picture file extension (.tif)"},
+        {"LABEL.Tif", "", {}, "Unknown picture file extension (.Tif)"},
+        {"kept.tif", "", {}, "Unknown picture file extension (.tif)"},
+        {"dot.", "", {}, "Unknown picture file extension (.)"},
     };
+    writeFile(path("kept.tif"), "old");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         form->SavePath.clear();
+        dialogs->calls.clear();
         exportAs(path(c.typed));
         EXPECT_EQ(form->SavePath, dir.path() + "/") << "also when nothing is written";
         if (*c.written) {
             EXPECT_TRUE(contents(path(c.written)).startsWith(c.magic));
+            EXPECT_TRUE(dialogs->calls.filter("error").isEmpty());
+        } else {
+            EXPECT_EQ(dialogs->calls.filter("error"), QStringList{QStringLiteral("error: ") + c.error});
         }
     }
     EXPECT_FALSE(QFile::exists(path("label.tif")));
     EXPECT_FALSE(QFile::exists(path("dot.")));
+    EXPECT_EQ(contents(path("kept.tif")), "old") << "an unwritable name asks nothing and keeps the file";
     EXPECT_EQ(form->SavePictureDialog.FileName, path("dot.")) << "the last name, kept";
     EXPECT_EQ(dialogs->lastFileDialog.DefaultExt, "");
     EXPECT_TRUE(dialogs->calls.filter("question").isEmpty());
