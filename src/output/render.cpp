@@ -18,7 +18,9 @@ void paintShapeElement(QPainter &p, const TShape *shape)
         return;
     p.save();
     p.translate(shape->pos());
-    paintShape(p, shape->size(), shape->shape(), shape->penWidth());
+    // Cut at the box, as the shape's own window is on screen.
+    p.setClipRect(QRect(QPoint(0, 0), shape->size()), Qt::IntersectClip);
+    paintShape(p, shape->size(), shape->shape(), shape->penWidth(), shape->disc());
     p.restore();
 }
 

@@ -5,10 +5,34 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 namespace sleevo {
 
-void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth)
+namespace {
+
+// Region grown (by > 0) or shrunk (by < 0) by whole pixels through the four
+// neighbours.
+QRegion grown(QRegion region, int by)
+{
+    for (int i = 0; i < std::abs(by); ++i) {
+        const QRegion moved[] = {region.translated(1, 0), region.translated(-1, 0),
+                                 region.translated(0, 1), region.translated(0, -1)};
+        for (const QRegion &m : moved)
+            region = by > 0 ? region.united(m) : region.intersected(m);
+    }
+    return region;
+}
+
+void fillRegion(QPainter &painter, const QRegion &region, const QColor &color)
+{
+    for (const QRect &r : region)
+        painter.fillRect(r, color);
+}
+
+} // namespace
+
+void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth, const QRegion &disc)
 {
     const int p = penWidth;
     int x = p / 2;
@@ -25,6 +49,12 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth)
     }
     if (w <= 0 || h <= 0)
         return;
+
+    if (kind == ShapeKind::Circle && !disc.isEmpty()) {
+        fillRegion(painter, disc, toQColor(clWhite));
+        fillRegion(painter, grown(disc, p / 2).subtracted(grown(disc, p / 2 - p)), toQColor(clBlack));
+        return;
+    }
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, kind == ShapeKind::Circle);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -19,8 +20,12 @@ enum class ShapeKind { Rectangle, Circle };
 // rectangle starts at (p ÷ 2, p ÷ 2) and measures (W − p + 1) × (H − p + 1); a
 // circle takes the smaller side for both and is centred along the longer one. The
 // figure is filled white and outlined black with a pen p pixels wide, its right and
-// bottom edges exclusive.
-void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth);
+// bottom edges exclusive. A circle may be given its disc instead, the pixels of
+// the figure as the label's regions rasterise it; it is then drawn crisp: the disc
+// white, and a pen-wide band of whole pixels along its edge black, p ÷ 2 of them
+// outside the disc and the rest inside.
+void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth,
+                const QRegion &disc = QRegion());
 
 // A text item's text: one line, tabs expanded, centred horizontally at the top of
 // the box, no background; "&" underlines the next character and "&&" draws one "&".

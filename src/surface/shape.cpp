@@ -25,13 +25,22 @@ void TShape::setPenWidth(int width)
     update();
 }
 
+void TShape::setDisc(const QRegion &disc)
+{
+    if (disc == mDisc)
+        return;
+    mDisc = disc;
+    mCache = QImage();
+    update();
+}
+
 void TShape::paintEvent(QPaintEvent *e)
 {
     if (mCache.size() != size()) {
         mCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         mCache.fill(Qt::transparent);
         QPainter cachePainter(&mCache);
-        paintShape(cachePainter, size(), mShape, mPenWidth);
+        paintShape(cachePainter, size(), mShape, mPenWidth, mDisc);
     }
     QPainter painter(this);
     painter.drawImage(e->rect(), mCache, e->rect());

@@ -17,6 +17,9 @@ public:
     void setShape(ShapeKind shape);
     int penWidth() const { return mPenWidth; }
     void setPenWidth(int width);
+    // The circle's pixels, in the box; see paintShape.
+    const QRegion &disc() const { return mDisc; }
+    void setDisc(const QRegion &disc);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -24,6 +27,7 @@ protected:
 private:
     ShapeKind mShape = ShapeKind::Rectangle;
     int mPenWidth = 1;
+    QRegion mDisc;
     // The drawn shape, kept so that a drag over it only copies the exposed pixels.
     QImage mCache;
 };

@@ -28,13 +28,16 @@ void TSleevoForm::SetLabelType(int type)
     const bool square = isCaseType(type);
     Panel3->setMask(QRegion(0, 0, w, h, square ? QRegion::Rectangle : QRegion::Ellipse));
 
-    // 5. The label outline.
+    // 5. The label outline. A disc's circle is taken within the region, so the
+    // region never cuts the outline.
     if (square) {
         Shape1->setGeometry(0, 0, w, h);
         Shape1->setShape(ShapeKind::Rectangle);
+        Shape1->setDisc(QRegion());
     } else {
         Shape1->setGeometry(0, 0, w - 1, h - 1);
         Shape1->setShape(ShapeKind::Circle);
+        Shape1->setDisc(QRegion(0, 0, w - 1, h - 1, QRegion::Ellipse).intersected(Panel3->mask()));
     }
 
     // 6. Case labels have no hole.
@@ -54,6 +57,8 @@ void TSleevoForm::SetLabelType(int type)
     Shape2->setGeometry(Panel5->x() - 1, Panel5->y() - 1, holeW, holeH);
     Shape2->setPenWidth(2);
     Shape2->setShape(ShapeKind::Circle);
+    // Its circle is the hole itself, so the pen's outer pixel rings the hole.
+    Shape2->setDisc(Panel5->mask().translated(Panel5->pos() - Shape2->pos()));
     Shape2->show();
     Panel5->show();
 }

@@ -452,3 +452,97 @@ TEST(PrintDialog, NoPrinterAtAllGivesTheMessage)
         EXPECT_EQ(e.message(), "There is no default printer currently selected");
     }
 }
+
+struct ResolutionCase {
+    const char *name;
+    int ppi;
+    int standard, standardHole, mini, miniHole;
+};
+
+inline void PrintTo(const ResolutionCase &c, std::ostream *os) { *os << c.name; }
+
+class ResolutionTest : public OutputTest, public ::testing::WithParamInterface<ResolutionCase> {};
+
+// Every type at every resolution: the surface and hole sizes, the hole centred, the
+// export at the surface's size, and an outline that is one solid black pixel wide
+// all round (walked from each side of every row and column).
+TEST_P(ResolutionTest, LabelGeometryExportAndOutline)
+{
+    const ResolutionCase c = GetParam();
+    createForm(c.ppi);
+    for (int type = 0; type < 4; ++type) {
+        SCOPED_TRACE(type);
+        form->TypeRadioGroup->setItemIndex(type);
+        const bool mini = type >= 2, disc = type == 0 || type == 2;
+        const int side = mini ? c.mini : c.standard;
+        const int hole = mini ? c.miniHole : c.standardHole;
+        EXPECT_EQ(form->Panel3->size(), QSize(side, side));
+        if (disc) {
+            EXPECT_EQ(form->Panel5->geometry(),
+                      QRect((side - hole) / 2, (side - hole) / 2, hole, hole));
+        }
+
+        const QImage label = renderLabelImage(*form).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(label.size(), QSize(side, side));
+        const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+        // From each edge of each line, the first pixel that is not white is black,
+        // and the one after it is white again where the outline runs across.
+        for (int line = 0; line < side; ++line) {
+            const auto at = [&](int dir, int step) {
+                const int far = side - 1 - step;
+                switch (dir) {
+                case 0: return label.pixel(step, line);
+                case 1: return label.pixel(far, line);
+                case 2: return label.pixel(line, step);
+                default: return label.pixel(line, far);
+                }
+            };
+            for (int dir = 0; dir < 4; ++dir) {
+                int step = 0;
+                while (step < side && at(dir, step) == white)
+                    ++step;
+                if (!disc) {
+                    ASSERT_EQ(step, 0) << "dir " << dir << " line " << line;
+                    continue;
+                }
+                if (step == side) { // the disc's extreme lines may fall between pixels
+                    ASSERT_TRUE(line < 2 || line > side - 3) << "dir " << dir << " line " << line;
+                    continue;
+                }
+                ASSERT_EQ(at(dir, step), black) << "dir " << dir << " line " << line;
+                const bool across = line > side / 3 && line < side - side / 3;
+                if (across) {
+                    ASSERT_EQ(at(dir, step + 1), white) << "dir " << dir << " line " << line;
+                }
+            }
+        }
+        if (disc) {
+            // Out from the hole's centre to the left and up, along the lines through
+            // its middle: the white hole, one black pixel of its outline, the white
+            // label. (To the right and down the outline's box, one pixel up and left
+            // of the hole, ends at the hole's own last pixel.)
+            const QRect h = form->Panel5->geometry();
+            const QPoint centre = h.center();
+            for (int line = hole / 3; line < hole - hole / 3; ++line) {
+                for (const QPoint dir : {QPoint(-1, 0), QPoint(0, -1)}) {
+                    QPoint at = dir.x() ? QPoint(centre.x(), h.top() + line) : QPoint(h.left() + line, centre.y());
+                    while (h.adjusted(-1, -1, 1, 1).contains(at) && label.pixel(at) == white)
+                        at += dir;
+                    ASSERT_EQ(label.pixel(at), black) << "line " << line << " at " << at.x() << "," << at.y();
+                    ASSERT_EQ(label.pixel(at + dir), white) << "line " << line << " at " << at.x() << "," << at.y();
+                }
+            }
+        } else {
+            EXPECT_EQ(label.pixel(side / 2, 1), white) << "one pixel wide";
+            EXPECT_EQ(label.pixel(1, side / 2), white) << "one pixel wide";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, ResolutionTest,
+    ::testing::Values(ResolutionCase{"ppi96", 96, 453, 56, 302, 83},
+                      ResolutionCase{"ppi120", 120, 566, 70, 377, 103},
+                      ResolutionCase{"ppi144", 144, 680, 85, 453, 124},
+                      ResolutionCase{"ppi192", 192, 907, 113, 604, 166}),
+    [](const auto &info) { return std::string(info.param.name); });
