@@ -10,10 +10,24 @@
 
 namespace sleevo {
 
+double takeOverScreenScaling()
+{
+    bool ok = false;
+    double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (!ok || !(scale > 0.0))
+        scale = 1.0;
+    qunsetenv("QT_SCALE_FACTOR");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    return scale;
+}
+
 int QtDesktop::logicalPpi() const
 {
+    // With the toolkit's scaling off, the logical resolution is the desktop's own:
+    // Xft.dpi or QT_FONT_DPI.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 96;
+    const double ppi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return static_cast<int>(std::lround(ppi * mScale));
 }
 
 QSize QtDesktop::workAreaSize() const

@@ -19,12 +19,24 @@ public:
     virtual QString executableFolder() const = 0;
 };
 
+// The label is drawn pixel for pixel at the screen's pixels per inch; the
+// toolkit's own high-resolution scaling would stretch it a second time, blurring
+// its outlines and exporting it at 96 pixels per inch. Called before the
+// application object is made: turns that scaling off and returns the scale the
+// user asked for with QT_SCALE_FACTOR (1 when none), for QtDesktop to fold into
+// the pixels per inch it reports.
+double takeOverScreenScaling();
+
 class QtDesktop : public TDesktop {
 public:
+    explicit QtDesktop(double scale = 1.0) : mScale(scale) {}
     int logicalPpi() const override;
     QSize workAreaSize() const override;
     void openUrl(const QString &url) override;
     QString executableFolder() const override;
+
+private:
+    double mScale;
 };
 
 } // namespace sleevo

@@ -1,12 +1,13 @@
 # Helpers for the real-window tests: the program runs under Xvfb at 96 pixels per
 # inch with no window manager, so a window's position is its client area's.
+# The server keeps its resources (Xft.dpi) between clients.
 # A test sources this file and calls begin_test "$@" first.
 
 # Runs the calling script again inside Xvfb, then gives it a work folder that
 # is removed, with the program ended, on the way out.
 begin_test() {
     if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
-        exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+        exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset" "$0" "$@"
     fi
     work=$(mktemp -d)
     PROGRAM_PID=""
