@@ -75,10 +75,13 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
 
     createControls();
     FormCreate(this);
+    ResetHistory();
+    setCommandObserver([this] { RecordDesignStep(); });
 }
 
 TSleevoForm::~TSleevoForm()
 {
+    setCommandObserver(nullptr);
     FormDestroy(this);
     setErrorReporter(nullptr);
     if (SleevoForm == this)
@@ -152,6 +155,7 @@ void TSleevoForm::wireHandlers()
     ZoomTrackBar->OnChange = on(&TSleevoForm::ZoomTrackBarChange);
     HorizontalRadioGroup->OnClick = on(&TSleevoForm::HorizontalRadioGroupClick);
     VerticalRadioGroup->OnClick = on(&TSleevoForm::VerticalRadioGroupClick);
+    CreateUndoKeys();
 }
 
 void TSleevoForm::createRightPanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/history.h"
 #include "platform/controls.h"
 #include "platform/cursor.h"
 #include "platform/desktop.h"
@@ -146,6 +147,13 @@ public:
     void ExportSpeedButtonClick(QObject *Sender);
     void PrintSpeedButtonClick(QObject *Sender);
 
+    // Undo and redo (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y).
+    void UndoDesign(QObject *Sender);
+    void RedoDesign(QObject *Sender);
+    DesignState CaptureDesign() const;
+    void RestoreDesign(const DesignState &state);
+    const TDesignHistory &history() const { return mHistory; }
+
     // Alignment.
     void HorizontalRadioGroupClick(QObject *Sender);
     void VerticalRadioGroupClick(QObject *Sender);
@@ -182,6 +190,11 @@ private:
     QString SettingsFile() const;
     void ReadSettings();
     void WriteSettings();
+    void CreateUndoKeys();
+    void RecordDesignStep();
+    void ResetHistory();
+    void MarkDesignSaved();
+    void ShowDesignStep(const DesignState &state);
     void setClientSize(int width, int height);
     void alignControls();
 
@@ -191,6 +204,7 @@ private:
     int mPpi = 96;
     int mTextHeight = 13;
     std::vector<Anchor> mAnchors;
+    TDesignHistory mHistory;
 };
 
 // The program's global reference to its main window.

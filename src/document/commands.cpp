@@ -68,9 +68,10 @@ void TSleevoForm::SaveSpeedButtonClick(QObject *Sender)
     // 4. A refused write ends the command here, the document still changed.
     WriteLabelFile(FileName);
 
-    // 5.
+    // 5. Undo back to here shows the label unmodified.
     Modified = false;
     UpdateCaption();
+    MarkDesignSaved();
 }
 
 void TSleevoForm::NewSpeedButtonClick(QObject *Sender)
@@ -96,10 +97,11 @@ void TSleevoForm::NewSpeedButtonClick(QObject *Sender)
         TextCheckListBox->setChecked(i, true);
     DeleteSpeedButtonClick(NewSpeedButton);
 
-    // 4.
+    // 4. A new label starts a new undo history.
     FileName.clear();
     Modified = false;
     UpdateCaption();
+    ResetHistory();
 
     // 5.
     FontDialog.Font = windowFont();
@@ -127,11 +129,12 @@ void TSleevoForm::OpenSpeedButtonClick(QObject *Sender)
     Modified = false;
     UpdateCaption();
 
-    // 6.-8.
+    // 6.-8. The opened label starts its undo history.
     ReadLabelFile(chosen);
     OpenPath = folderOf(chosen);
     Modified = false;
     UpdateCaption();
+    ResetHistory();
 }
 
 void TSleevoForm::FormCloseQuery(QObject *, bool &CanClose)

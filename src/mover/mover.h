@@ -31,6 +31,8 @@ public:
                         int X, int Y);
 
     bool active() const { return Active; }
+    // Between the press and the release of a drag.
+    bool dragging() const { return Moving || Sizing; }
     QWidget *target() const { return Target; }
     TPanel *node(int index) const { return NodePanels[index]; }
 

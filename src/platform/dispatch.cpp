@@ -7,6 +7,7 @@ namespace sleevo {
 namespace {
 int gDepth = 0;
 ErrorReporter gReporter;
+std::function<void()> gObserver;
 
 struct DepthGuard {
     DepthGuard() { ++gDepth; }
@@ -39,6 +40,11 @@ void setErrorReporter(ErrorReporter reporter)
     gReporter = std::move(reporter);
 }
 
+void setCommandObserver(std::function<void()> observer)
+{
+    gObserver = std::move(observer);
+}
+
 bool inEventHandler()
 {
     return gDepth > 0;
@@ -68,6 +74,13 @@ void dispatchEvent(const std::function<void()> &handler)
         } catch (const std::exception &e) {
             failed = true;
             message = QString::fromLocal8Bit(e.what());
+        }
+        if (gObserver) {
+            try {
+                gObserver();
+            } catch (const std::bad_alloc &) {
+                // An undo step that cannot be kept is no reason to stop the program.
+            }
         }
     }
     // Shown outside the handler's depth, so controls touched by the report's own

@@ -1,0 +1,263 @@
+#include "document/history.h"
+#include "mover/mover.h"
+#include "support/documentfixture.h"
+#include "support/mouse.h"
+#include "surface/picture.h"
+
+#include <QTest>
+#include <functional>
+
+using namespace sleevo;
+using namespace sleevo::test;
+
+namespace {
+
+// The design as the label writer puts it, and the item list with its slots,
+// marks and current entry.
+struct Snapshot {
+    QByteArray file;
+    QStringList list;
+    bool operator==(const Snapshot &o) const { return file == o.file && list == o.list; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Snapshot &s)
+{
+    return os << s.file.toStdString() << s.list.join(u'|').toStdString();
+}
+
+} // namespace
+
+class UndoTest : public DocumentFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        pictureFile = writeFile(path("back.png"), encodeWithQt(picture, "PNG"));
+        run([&] {
+            dialogs->answerQuery("Aaa");
+            form->InsertSpeedButtonClick(form->InsertSpeedButton);
+        });
+        run([&] {
+            dialogs->answerQuery("Bbb");
+            form->InsertSpeedButtonClick(form->InsertSpeedButton);
+        });
+        run([&] { form->InsertSpeedButtonClick(form->LineSpeedButton); });
+        entryItem(1)->move(120, 200);
+        run([] {});
+    }
+
+    // One user command, dispatched as the window dispatches events.
+    void run(const std::function<void()> &command) { dispatchEvent(command); }
+    void undo() { run([&] { form->UndoDesign(nullptr); }); }
+    void redo() { run([&] { form->RedoDesign(nullptr); }); }
+
+    Snapshot snapshot()
+    {
+        QFile::remove(path("snapshot.lbl"));
+        form->WriteLabelFile(path("snapshot.lbl"));
+        Snapshot s{contents(path("snapshot.lbl")), {}};
+        TCheckListBox *list = form->TextCheckListBox;
+        for (int i = 0; i < list->count(); ++i) {
+            const auto slot = std::find(form->ItemSlots.begin(), form->ItemSlots.end(), entryItem(i));
+            s.list << QStringLiteral("%1 in slot %2%3%4")
+                          .arg(list->text(i))
+                          .arg(slot - form->ItemSlots.begin() + 1)
+                          .arg(list->checked(i) ? " checked" : "")
+                          .arg(list->itemIndex() == i ? " current" : "");
+        }
+        return s;
+    }
+    void checkOnly(int entry)
+    {
+        for (int i = 0; i < itemCount(); ++i)
+            form->TextCheckListBox->setChecked(i, i == entry);
+        form->TextCheckListBox->setItemIndex(entry);
+    }
+
+    QString pictureFile;
+};
+
+TEST_F(UndoTest, EachCommandIsOneStepUndoneAndRedoneExactly)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> command;
+    } cases[] = {
+        {"insert", [&] { dialogs->answerQuery("Ccc"); form->InsertSpeedButtonClick(form->InsertSpeedButton); }},
+        {"line", [&] { form->LineSpeedButtonClick(form->LineSpeedButton); }},
+        {"modify", [&] { checkOnly(0); dialogs->answerQuery("Changed"); form->ModifySpeedButtonClick(form->ModifySpeedButton); }},
+        {"delete two", [&] {
+             checkOnly(0);
+             form->TextCheckListBox->setChecked(2, true);
+             dialogs->answerQuestion(MsgButton::Yes);
+             form->DeleteSpeedButtonClick(form->DeleteSpeedButton);
+         }},
+        {"font", [&] {
+             checkOnly(1);
+             TFont f = windowFont();
+             f.name = "DejaVu Sans";
+             f.size = 20;
+             f.style = fsBold;
+             dialogs->answerFont(f);
+             form->FontSpeedButtonClick(form->FontSpeedButton);
+         }},
+        {"color", [&] { checkOnly(0); dialogs->answerColor(0x0000FF); form->ColorSpeedButtonClick(form->ColorSpeedButton); }},
+        {"align left", [&] {
+             checkOnly(0);
+             form->TextCheckListBox->setChecked(1, true);
+             form->HorizontalRadioGroup->setItemIndex(1);
+         }},
+        {"type", [&] { form->TypeRadioGroup->setItemIndex(2); }},
+        {"select image", [&] {
+             dialogs->answerFile(pictureFile);
+             form->SelectSpeedButtonClick(form->SelectSpeedButton);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Snapshot before = snapshot();
+        const size_t steps = form->history().undoable();
+        run(c.command);
+        const Snapshot after = snapshot();
+        ASSERT_FALSE(after == before);
+        EXPECT_EQ(form->history().undoable(), steps + 1);
+
+        undo();
+        EXPECT_EQ(snapshot(), before);
+        redo();
+        EXPECT_EQ(snapshot(), after);
+        undo();
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(UndoTest, PictureStepsKeepTheDecodedPicture)
+{
+    dialogs->answerFile(pictureFile);
+    run([&] { form->SelectSpeedButtonClick(form->SelectSpeedButton); });
+    const qint64 decoded = form->Image->picture().image().cacheKey();
+    const Snapshot selected = snapshot();
+    run([&] { form->StretchRadioGroup->setItemIndex(1); });
+    const Snapshot stretched = snapshot();
+    ASSERT_FALSE(stretched == selected);
+
+    QFile::remove(pictureFile); // undo must not need the file again
+    undo();
+    EXPECT_EQ(snapshot(), selected);
+    undo();
+    EXPECT_TRUE(form->Image->isHidden());
+    redo();
+    redo();
+    EXPECT_EQ(snapshot(), stretched);
+    EXPECT_EQ(form->Image->picture().image().cacheKey(), decoded);
+}
+
+TEST_F(UndoTest, ADragIsOneStepAndAZoomRunIsOne)
+{
+    Mouse mouse;
+    mouse.attach(*cursor);
+    form->show();
+    const Snapshot before = snapshot();
+    TItemLabel *item = entryItem(0);
+    const QPoint start = item->pos();
+    mouse.press(item, QPoint(2, 2));
+    for (int i = 0; i < 50; ++i)
+        mouse.moveBy(QPoint(1, 1));
+    mouse.release();
+    ASSERT_EQ(item->pos(), start + QPoint(50, 50));
+    EXPECT_GE(mouse.moveEvents, 50);
+
+    dialogs->answerFile(pictureFile);
+    run([&] { form->SelectSpeedButtonClick(form->SelectSpeedButton); });
+    const Snapshot selected = snapshot();
+    for (int position : {9, 8, 6, 5})
+        run([&] { form->ZoomTrackBar->setPosition(position); });
+    const Snapshot zoomed = snapshot();
+
+    undo();
+    EXPECT_EQ(snapshot(), selected) << "the zoom run is one step";
+    undo();
+    undo();
+    EXPECT_EQ(item->pos(), start) << "the drag is one step";
+    EXPECT_EQ(snapshot(), before);
+    redo();
+    redo();
+    redo();
+    EXPECT_EQ(snapshot(), zoomed);
+}
+
+TEST_F(UndoTest, CommandsThatChangeNothingAddNoStep)
+{
+    const size_t steps = form->history().undoable();
+    checkOnly(0);
+    form->Modified = false;
+    dialogs->cancelDialog();
+    run([&] { form->FontSpeedButtonClick(form->FontSpeedButton); });
+    run([&] { form->HorizontalRadioGroup->setItemIndex(1); });        // one item aligned
+    run([&] { form->TextCheckListBoxClick(form->TextCheckListBox); });
+    EXPECT_EQ(form->history().undoable(), steps);
+    EXPECT_TRUE(form->Modified) << "the commands still mark the label changed";
+}
+
+TEST_F(UndoTest, TheCaptionFollowsTheSavedDesign)
+{
+    saveAs(path("saved.lbl"));
+    const QString saved = form->windowTitle();
+    ASSERT_EQ(saved, "Sleevo - " + path("saved.lbl"));
+    run([&] { form->LineSpeedButtonClick(form->LineSpeedButton); });
+    EXPECT_EQ(form->windowTitle(), saved + "*");
+
+    undo();
+    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(form->windowTitle(), saved);
+    undo();
+    EXPECT_EQ(form->windowTitle(), saved + "*");
+    redo();
+    EXPECT_EQ(form->windowTitle(), saved);
+    redo();
+    EXPECT_EQ(form->windowTitle(), saved + "*");
+}
+
+TEST_F(UndoTest, NewAndOpenStartAnEmptyHistory)
+{
+    ASSERT_GT(form->history().undoable(), 0u);
+    saveAs(path("label.lbl"));
+    EXPECT_GT(form->history().undoable(), 0u) << "saving keeps the history";
+
+    open(path("label.lbl"));
+    EXPECT_EQ(form->history().undoable(), 0u);
+    const Snapshot opened = snapshot();
+    undo();
+    EXPECT_EQ(snapshot(), opened);
+
+    run([&] { form->LineSpeedButtonClick(form->LineSpeedButton); });
+    dialogs->answerQuestion(MsgButton::No);
+    run([&] { form->NewSpeedButtonClick(form->NewSpeedButton); });
+    EXPECT_EQ(form->history().undoable(), 0u);
+}
+
+TEST(DesignHistory, KeepsAHundredStepsAndDropsTheOldestPastTheMemoryBound)
+{
+    TDesignHistory history;
+    DesignState state;
+    history.reset(state);
+    for (int i = 1; i <= 150; ++i) {
+        state.pictureBox = QRect(i, 0, 1, 1);
+        history.record(state);
+    }
+    EXPECT_EQ(history.undoable(), TDesignHistory::kMinSteps);
+
+    // Pictures of 20 MB each: three steps' worth stay within 64 MB.
+    TDesignHistory big;
+    big.reset(DesignState());
+    for (int i = 0; i < 6; ++i) {
+        DesignState s;
+        s.picture = TGraphic::fromImage(QImage(2500, 2000, QImage::Format_RGB32));
+        s.backgroundFile = QString::number(i);
+        big.record(s);
+    }
+    EXPECT_GE(big.undoable(), 2u);
+    EXPECT_LE(big.undoable(), 3u);
+}
