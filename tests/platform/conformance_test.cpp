@@ -5,6 +5,7 @@
 #include "platform/dispatch.h"
 #include "platform/graphic.h"
 #include "platform/imagecodecs.h"
+#include "support/picturefixtures.h"
 #include "support/printers.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <zlib.h>
 
 using namespace sleevo;
+using namespace sleevo::test;
 
 namespace {
 
@@ -40,16 +42,6 @@ QByteArray bytesOf(const QFileInfo &file)
     QFile f(file.filePath());
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
-}
-
-QString messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return QStringLiteral("(decoded)");
 }
 
 // Pixels compared as colours with alpha, each channel within tolerance; fully
@@ -209,7 +201,7 @@ TEST(BmpSuite, GoodFilesMatchTheirReferences)
     for (const QFileInfo &file : filesOf(QStringLiteral("bmpsuite/g"), QStringLiteral("*.bmp"))) {
         SCOPED_TRACE(file.fileName().toStdString());
         QImage decoded;
-        ASSERT_EQ(messageOf([&] { decoded = decodeBmp(bytesOf(file)); }), "(decoded)");
+        ASSERT_EQ(messageOf([&] { decoded = decodeBmp(bytesOf(file)); }), "(no error)");
         const QString reference = corpus(QStringLiteral("bmpsuite/html/")) + file.completeBaseName() + ".png";
         if (!QFileInfo::exists(reference))
             continue;
@@ -238,7 +230,7 @@ TEST(BmpSuite, BadFilesAreRefusedAndQuestionableOnesAnswered)
     for (const QFileInfo &file : filesOf(QStringLiteral("bmpsuite/q"), QStringLiteral("*.bmp"))) {
         SCOPED_TRACE(file.fileName().toStdString());
         const QString message = messageOf([&] { loadPicture(file.filePath()); });
-        EXPECT_TRUE(message == "(decoded)" || message == "Bitmap image is not valid") << message.toStdString();
+        EXPECT_TRUE(message == "(no error)" || message == "Bitmap image is not valid") << message.toStdString();
     }
 }
 
@@ -268,9 +260,9 @@ TEST(MetafileSamples, DrawOrGiveTheirMessage)
                 g.draw(p, target.rect());
             });
             if (set.mustDecode && !frameless.contains(file.fileName()))
-                EXPECT_EQ(message, "(decoded)");
+                EXPECT_EQ(message, "(no error)");
             else
-                EXPECT_TRUE(message == "(decoded)" || message == "Metafile is not valid") << message.toStdString();
+                EXPECT_TRUE(message == "(no error)" || message == "Metafile is not valid") << message.toStdString();
         }
     }
 }

@@ -26,16 +26,6 @@ QImage drawn(const TGraphic &g)
     return out;
 }
 
-QString messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
-}
-
 QImage sample()
 {
     QImage image(8, 6, QImage::Format_ARGB32);

@@ -1,5 +1,7 @@
 #include "support/picturefixtures.h"
 
+#include "platform/dispatch.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -156,6 +158,16 @@ QByteArray makeWmf(int size, QRect rect, QColor color)
     const uint32_t words = uint32_t((out.size() - 22) / 2);
     std::memcpy(out.data() + 22 + 6, &words, 4);
     return out;
+}
+
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
 }
 
 QString writeFile(const QString &path, const QByteArray &bytes)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace sleevo::test {
@@ -20,6 +21,9 @@ QByteArray makeGif(const QImage &image, int transparentIndex);
 QByteArray makeEmf(int size, QRect rect, QColor color);
 // A placeable Windows metafile at 96 units per inch that does the same.
 QByteArray makeWmf(int size, QRect rect, QColor color);
+
+// The message of the AppError that f raises; "(no error)" when it raises none.
+QString messageOf(const std::function<void()> &f);
 
 // Writes bytes to a file and returns its path.
 QString writeFile(const QString &path, const QByteArray &bytes);
