@@ -126,11 +126,13 @@ void TSleevoForm::ReadLabelFile(const QString &path)
         Image->setStretch(ini.readBool(kBackground, QStringLiteral("stretch"), Image->stretch()));
     }
 
-    // 10.-11. The items into slots 1, 2, 3 … in file order.
-    // A "count" beyond the last item section has nothing more to read.
-    const int count = std::min(ini.readInteger(kTextLine, QStringLiteral("count"), 0),
-                               ini.lastNumberedSection(kTextLine) + 1);
-    for (int i = 0; i < count && TextCheckListBox->count() < ItemSlotCount; ++i) {
+    // 10.-11. The items into slots 1, 2, 3 … in file order. Only the sections
+    // present are visited: a missing one would be skipped anyway, and a far
+    // "count" then costs nothing.
+    const int count = ini.readInteger(kTextLine, QStringLiteral("count"), 0);
+    for (const int i : ini.numberedSections(kTextLine)) {
+        if (i >= count || TextCheckListBox->count() >= ItemSlotCount)
+            break;
         const QString s = itemSection(i);
         QString text = ini.readString(s, QStringLiteral("text"), QString());
         if (text.isEmpty())

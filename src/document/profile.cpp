@@ -441,10 +441,10 @@ bool TProfile::sectionExists(const QString &name) const
     return sectionNumber(name) != 0;
 }
 
-int TProfile::lastNumberedSection(const QString &prefix) const
+std::vector<int> TProfile::numberedSections(const QString &prefix) const
 {
     load();
-    int last = -1;
+    std::vector<int> numbers;
     for (const Section &s : mSections) {
         const QStringView name = this->name(s);
         if (name.size() <= prefix.size() || !sameText(name.left(prefix.size()), prefix))
@@ -455,9 +455,11 @@ int TProfile::lastNumberedSection(const QString &prefix) const
         bool ok = false;
         const int n = digits.toInt(&ok);
         if (ok && digits[0].isDigit() && digits.back().isDigit())
-            last = std::max(last, n);
+            numbers.push_back(n);
     }
-    return last;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 QStringList TProfile::sections() const

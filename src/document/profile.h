@@ -35,9 +35,9 @@ public:
     bool sectionExists(const QString &section) const;
     // The section names of the file, in file order.
     QStringList sections() const;
-    // The highest n of the sections named prefix followed by n in decimal without
-    // leading zeros; -1 when there is none.
-    int lastNumberedSection(const QString &prefix) const;
+    // The numbers n of the sections named prefix followed by n in decimal without
+    // leading zeros, each once, in ascending order.
+    std::vector<int> numberedSections(const QString &prefix) const;
 
     // Saves what was written; raises AppError "Unable to write to <path>" when the
     // system refuses. The destructor saves too, ignoring failures.

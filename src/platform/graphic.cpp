@@ -8,12 +8,21 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sleevo {
 
 TGraphic TGraphic::fromImage(QImage image)
 {
     TGraphic g;
     g.mImage = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Qt answers a failed allocation with a null picture.
+    if (g.mImage.isNull() && !image.isNull())
+        throw std::bad_alloc();
     g.mSize = g.mImage.size();
     return g;
 }
@@ -42,13 +51,35 @@ void TGraphic::draw(QPainter &painter, const QRect &target) const
     painter.restore();
 }
 
+namespace {
+
+QString bitmapDamaged() { return QStringLiteral("Bitmap image is not valid"); }
+QString metafileDamaged() { return QStringLiteral("Metafile is not valid"); }
+
+TGraphic fromJpeg(const QByteArray &bytes) { return TGraphic::fromImage(decodeJpeg(bytes)); }
+
+} // namespace
+
 const std::vector<PictureFormat> &pictureFormats()
 {
+    // Bytes a pixel: GIF's 12-bit codes with their sub-block lengths; PNG's 16-bit
+    // RGBA with a filter byte a row and stored deflate blocks; JPEG's four
+    // components at the longest Huffman code and extra bits for every coefficient
+    // (13.5); a 32-bit bitmap; a 32-bit icon with its mask; a metafile's largest
+    // embedded bitmap.
     static const std::vector<PictureFormat> formats = {
-        {"gif", "GIF Image"},       {"png", "Portable Network Graphics"},
-        {"jpg", "JPEG Image File"}, {"jpeg", "JPEG Image File"},
-        {"bmp", "Bitmaps"},         {"ico", "Icons"},
-        {"emf", "Enhanced Metafiles"}, {"wmf", "Metafiles"},
+        {"gif", "GIF Image", 2, [] { return QStringLiteral("GIF image is not valid"); },
+         [](const QByteArray &b) { return TGraphic::fromImage(decodeGif(b)); }},
+        {"png", "Portable Network Graphics", 9, [] { return QStringLiteral("PNG image is not valid"); },
+         [](const QByteArray &b) { return TGraphic::fromImage(decodePng(b)); }},
+        {"jpg", "JPEG Image File", 14, jpegTooLargeMessage, fromJpeg},
+        {"jpeg", "JPEG Image File", 14, jpegTooLargeMessage, fromJpeg},
+        {"bmp", "Bitmaps", 4, bitmapDamaged,
+         [](const QByteArray &b) { return TGraphic::fromImage(decodeBmp(b)); }},
+        {"ico", "Icons", 5, [] { return QStringLiteral("Icon image is not valid"); },
+         [](const QByteArray &b) { return TGraphic::fromImage(decodeIco(b)); }},
+        {"emf", "Enhanced Metafiles", 4, metafileDamaged, decodeEmf},
+        {"wmf", "Metafiles", 4, metafileDamaged, decodeWmf},
     };
     return formats;
 }
@@ -67,23 +98,106 @@ QString pictureFilter()
     return entries.join(u'|');
 }
 
+namespace {
+
+const PictureFormat *formatOf(const QString &lowerExtension)
+{
+    for (const PictureFormat &f : pictureFormats()) {
+        if (lowerExtension == QLatin1String(f.extension))
+            return &f;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void unknownExtension(const QString &extension)
+{
+    throw AppError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+}
+
+[[noreturn]] void cannotOpen(const QString &path, const QString &reason)
+{
+    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a file of this type is no picture file; empty for a regular file.
+QString notAFileReason(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("Is a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("Is a pipe, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("Is a device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("Is a socket, not a file");
+    return QStringLiteral("Is not a regular file");
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The bytes of a regular file no larger than limit. Only the type is looked at
+// before opening, and the file is opened without waiting, so a pipe or device
+// named here (or by a link) never blocks and is never read; the type is checked
+// again on what was opened, in case the path changed in between.
+QByteArray readPictureFile(const QString &path, const PictureFormat &format)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        cannotOpen(path, systemReason(errno));
+    if (const QString reason = notAFileReason(st.st_mode); !reason.isEmpty())
+        cannotOpen(path, reason);
+
+    const Descriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0)
+        cannotOpen(path, systemReason(errno));
+    if (::fstat(file.fd, &st) != 0)
+        cannotOpen(path, systemReason(errno));
+    if (const QString reason = notAFileReason(st.st_mode); !reason.isEmpty())
+        cannotOpen(path, reason);
+    if (st.st_size > maxPictureFileSize(format))
+        throw AppError(format.damaged());
+
+    // The size found, and no more: a file that grows meanwhile is read as it was.
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            cannotOpen(path, systemReason(errno));
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+} // namespace
+
 TGraphic decodePicture(const QString &extension, const QByteArray &bytes)
 {
-    if (extension == u"gif")
-        return TGraphic::fromImage(decodeGif(bytes));
-    if (extension == u"png")
-        return TGraphic::fromImage(decodePng(bytes));
-    if (extension == u"jpg" || extension == u"jpeg")
-        return TGraphic::fromImage(decodeJpeg(bytes));
-    if (extension == u"bmp")
-        return TGraphic::fromImage(decodeBmp(bytes));
-    if (extension == u"ico")
-        return TGraphic::fromImage(decodeIco(bytes));
-    if (extension == u"emf")
-        return decodeEmf(bytes);
-    if (extension == u"wmf")
-        return decodeWmf(bytes);
-    throw AppError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+    const PictureFormat *format = formatOf(extension);
+    if (!format)
+        unknownExtension(extension);
+    return format->decode(bytes);
 }
 
 TGraphic loadPicture(const QString &path)
@@ -91,23 +205,16 @@ TGraphic loadPicture(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot >= 0 ? name.mid(dot + 1) : QString();
-    const QString lower = extension.toLower();
-    bool known = false;
-    for (const PictureFormat &f : pictureFormats())
-        known = known || lower == QLatin1String(f.extension);
-    if (!known)
-        throw AppError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+    const PictureFormat *format = formatOf(extension.toLower());
+    if (!format)
+        unknownExtension(extension);
 
-    QFile file(path);
-    QString reason;
-    if (QFileInfo(path).isDir())
-        reason = QStringLiteral("Is a directory");
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
-    if (!reason.isEmpty())
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
-
-    return decodePicture(lower, file.readAll());
+    // Lack of memory is this picture's failure, like damaged content.
+    try {
+        return format->decode(readPictureFile(path, *format));
+    } catch (const std::bad_alloc &) {
+        throw AppError(QStringLiteral("Out of memory"));
+    }
 }
 
 } // namespace sleevo

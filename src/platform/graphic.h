@@ -33,23 +33,39 @@ private:
     bool mIsDrawing = false;
 };
 
-// The picture formats by file-name extension, in the order of the open dialog.
-struct PictureFormat {
-    const char *extension;
-    const char *description;
-};
-const std::vector<PictureFormat> &pictureFormats();
-
-// The open dialog's filter: "All (*.gif;…)|*.gif;…" and one entry per format.
-QString pictureFilter();
-
 // Pictures whose decoded size would exceed these are refused as damaged.
 constexpr int kMaxPictureSide = 20000;
 constexpr qint64 kMaxPicturePixels = 200'000'000;
 
+// The picture formats by file-name extension, in the order of the open dialog.
+struct PictureFormat {
+    const char *extension;
+    const char *description;
+    // The most bytes a file of this format spends on a pixel: with the headers,
+    // palettes and metadata a file may carry, this bounds the largest file that
+    // can hold a picture within the size bounds.
+    int maxBytesPerPixel;
+    // The format's damaged-content message.
+    QString (*damaged)();
+    TGraphic (*decode)(const QByteArray &bytes);
+};
+const std::vector<PictureFormat> &pictureFormats();
+
+// The largest file of the format that is read at all.
+constexpr qint64 kMaxPictureMetadataBytes = 16 << 20;
+constexpr qint64 maxPictureFileSize(const PictureFormat &format)
+{
+    return format.maxBytesPerPixel * kMaxPicturePixels + kMaxPictureMetadataBytes;
+}
+
+// The open dialog's filter: "All (*.gif;…)|*.gif;…" and one entry per format.
+QString pictureFilter();
+
 // Reads a picture file with the decoder its extension names, without regard to case.
 // Raises AppError with the program's message when the extension is unknown, the
-// file cannot be opened, or its content is damaged.
+// path names no regular file or it cannot be opened, the file is larger than the
+// format can be within the size bounds, its content is damaged, or there is not
+// memory enough to decode it. A pipe or device is never read from.
 TGraphic loadPicture(const QString &path);
 
 // Decodes the bytes of a picture file; extension is one of pictureFormats(), in

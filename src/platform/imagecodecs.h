@@ -14,6 +14,9 @@ QImage decodeGif(const QByteArray &bytes);  // the first frame; its transparent 
 QImage decodeBmp(const QByteArray &bytes);  // the bottom-left pixel's colour not drawn
 QImage decodeIco(const QByteArray &bytes);  // the icon's own mask
 
+// The JPEG decoder's message for a picture beyond the size bounds.
+QString jpegTooLargeMessage();
+
 // Whether a picture of this size may be decoded at all.
 bool pictureSizeAllowed(qint64 width, qint64 height);
 

@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace sleevo {
 
 TImage::TImage(QWidget *parent) : TMouseEvents<QWidget>(parent)
@@ -13,6 +15,7 @@ TImage::TImage(QWidget *parent) : TMouseEvents<QWidget>(parent)
 void TImage::changed()
 {
     mScaled = QImage();
+    mScaledBox = QSize();
     update();
 }
 
@@ -73,9 +76,63 @@ void TImage::paintTo(QPainter &painter, QPoint origin) const
         mPicture.draw(painter, QRect(origin, size()));
         return;
     }
-    if (mScaled.size() != size())
+    const QRect part = scaledPart();
+    if (part.isEmpty())
+        return;
+    if (mScaledBox != size() || !mScaledPart.contains(part))
+        scaleFor(part);
+    painter.drawImage(origin + mScaledPart.topLeft(), mScaled);
+}
+
+QRect TImage::scaledPart() const
+{
+    const QRect box = rect();
+    const QWidget *surface = parentWidget();
+    if (!surface)
+        return box;
+    const QSize s = surface->size();
+    if (qint64(box.width()) * box.height() <= kWholeBoxSurfaces * qint64(s.width()) * s.height())
+        return box;
+    return QRect(-pos(), s) & box;
+}
+
+void TImage::scaleFor(const QRect &shown) const
+{
+    mScaledBox = size();
+    if (shown == rect()) {
+        mScaledPart = shown;
         mScaled = mPicture.image().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage(origin, mScaled);
+        return;
+    }
+
+    // Half a surface around what shows, so a drag of the picture mostly finds its
+    // pixels made while a zoom step scales little more than what shows
+    // (hugebox_bench).
+    const QSize margin = parentWidget()->size() / 2;
+    mScaledPart = shown.adjusted(-margin.width(), -margin.height(), margin.width(), margin.height()) & rect();
+    mScaled = QImage(mScaledPart.size(), QImage::Format_ARGB32_Premultiplied);
+    if (mScaled.isNull()) {
+        mScaledPart = QRect();
+        return;
+    }
+    mScaled.fill(Qt::transparent);
+
+    // Only the source pixels under the part (and one beyond each edge, for the
+    // filter), drawn where they fall in it: coordinates stay small however large
+    // the box.
+    const QImage &source = mPicture.image();
+    const qreal sx = qreal(source.width()) / width(), sy = qreal(source.height()) / height();
+    const QRect from = QRect(QPoint(int(std::floor(mScaledPart.left() * sx)) - 1,
+                                    int(std::floor(mScaledPart.top() * sy)) - 1),
+                             QPoint(int(std::ceil((mScaledPart.right() + 1) * sx)),
+                                    int(std::ceil((mScaledPart.bottom() + 1) * sy))))
+        & source.rect();
+    const QRectF to(from.x() / sx - mScaledPart.x(), from.y() / sy - mScaledPart.y(), from.width() / sx,
+                    from.height() / sy);
+    QPainter p(&mScaled);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(to, source, from);
 }
 
 void TImage::paintEvent(QPaintEvent *e)

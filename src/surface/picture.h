@@ -37,15 +37,25 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
 
+    // The part of the box, in its own coordinates, that the stretched picture must
+    // be scaled for: the whole box while it is no larger than kWholeBoxSurfaces
+    // surfaces, else the part over the surface.
+    QRect scaledPart() const;
+    static constexpr int kWholeBoxSurfaces = 9;
+
 private:
     void changed();
+    void scaleFor(const QRect &shown) const;
 
     TGraphic mPicture;
     bool mAutoSize = false;
     bool mStretch = false;
-    // The picture scaled to the box, made once per box size: drags over a large
-    // photo then only copy pixels.
+    // The picture scaled to the box (or its part mScaledPart), made once per box
+    // size and part: drags over a large photo then only copy pixels, and a huge
+    // box costs no more than the surface it shows through.
     mutable QImage mScaled;
+    mutable QRect mScaledPart;
+    mutable QSize mScaledBox;
 };
 
 } // namespace sleevo

@@ -1,8 +1,10 @@
 #include "support/documentfixture.h"
+#include "support/filelimits.h"
 #include "surface/itemrules.h"
 #include "surface/painting.h"
 #include "surface/picture.h"
 
+#include <QtEndian>
 #include <charconv>
 
 
@@ -197,6 +199,52 @@ TEST_F(LabelFileTest, DamagedPictureCostsTheBackgroundNotTheItems)
     EXPECT_TRUE(form->Image->picture().isEmpty());
 }
 
+TEST_F(LabelFileTest, HostilePicturePathsCostTheBackgroundNotTheItems)
+{
+    for (const HostilePicture &h : makeHostilePictures(dir.path())) {
+        SCOPED_TRACE(h.name);
+        dialogs->calls.clear();
+        open(label("hostile.lbl", "[background]\nvisible=1\nimage=" + h.path.toUtf8()
+                                      + "\n[textline]\ncount=2\n[textline0]\ntext=one\n[textline1]\ntext=two\n"));
+        // A folder is no file at all: the missing-picture notice, as for a path that names nothing.
+        if (QFileInfo(h.path).isDir())
+            EXPECT_EQ(dialogs->calls.filter("notice:"), QStringList{"notice: Background image \"" + h.path + "\" can't load."});
+        else
+            EXPECT_EQ(dialogs->calls.filter("error:"), QStringList{"error: " + errorReportText(h.message)});
+        EXPECT_EQ(itemCount(), 2);
+        EXPECT_FALSE(form->Modified);
+    }
+}
+
+// A picture within the size bounds that there is not memory enough for.
+TEST_F(LabelFileTest, PictureWithoutMemoryEnoughCostsTheBackgroundNotTheItems)
+{
+    if (!AddressSpaceLimit::available())
+        GTEST_SKIP() << "the sanitizers reserve the address space themselves";
+    // A 32-bit bitmap of 16000 x 12500 pixels, its 800 MB of pixels a hole in the file.
+    QByteArray header(54, '\0');
+    auto put = [&](int at, quint32 v) { qToLittleEndian(v, header.data() + at); };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, 54 + 800'000'000u);
+    put(10, 54);
+    put(14, 40);
+    put(18, 16000);
+    put(22, 12500);
+    header[26] = 1;
+    header[28] = 32;
+    const QString picture = writeFile(path("large.bmp"), header);
+    QFile(picture).resize(54 + 800'000'000);
+    const QString file = label("large.lbl", "[background]\nvisible=1\nimage=" + picture.toUtf8()
+                                                + "\n[textline]\ncount=1\n[textline0]\ntext=kept\n");
+    {
+        AddressSpaceLimit limit(256 << 20);
+        open(file);
+    }
+    EXPECT_EQ(dialogs->calls.filter("error:"), QStringList{"error: Out of memory."});
+    EXPECT_EQ(itemCount(), 1);
+}
+
 TEST_F(LabelFileTest, FilesFromOtherSystemsOpen)
 {
     const QString accented = QString::fromUtf8("Caf\u00e9 cr\u00e8me");
@@ -224,6 +272,11 @@ TEST_F(LabelFileTest, HugeCountAndMissingFileReadQuickly)
 {
     open(label("huge.lbl", "[textline]\ncount=2147483647\n[textline0]\ntext=only\n"));
     EXPECT_EQ(itemCount(), 1);
+    // The cost follows the sections present, not the numbers they claim.
+    open(label("far.lbl", "[textline]\ncount=999999999\n[textline999999998]\ntext=far\n"
+                          "[textline999999999]\ntext=beyond the count\n"));
+    ASSERT_EQ(itemCount(), 1);
+    EXPECT_EQ(entryItem(0)->text(), "far");
     open(path("does-not-exist.lbl"));
     EXPECT_EQ(itemCount(), 0);
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 0);

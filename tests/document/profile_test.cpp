@@ -163,5 +163,8 @@ TEST_F(ProfileTest, EachNameFindsTheFirstSectionOfItsName)
     for (int i = 499; i >= 0; --i)
         ASSERT_EQ(ini.readInteger("ADDED" + QString::number(i), "v", -1), i);
     EXPECT_EQ(ini.readInteger("b", "k", 0), 2);
-    EXPECT_EQ(ini.lastNumberedSection("added"), 499);
+    const std::vector<int> added = ini.numberedSections("added");
+    ASSERT_EQ(added.size(), 500u);
+    EXPECT_EQ(added.front(), 0);
+    EXPECT_EQ(added.back(), 499);
 }

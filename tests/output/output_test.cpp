@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QtEndian>
 #include <gif_lib.h>
+#include <optional>
 #include <zlib.h>
 
 using namespace sleevo;
@@ -104,6 +105,47 @@ TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
                 ASSERT_EQ(screen.pixel(x, y), out.pixel(x, y)) << x << "," << y;
     }
     EXPECT_GT(compared, 150000);
+}
+
+// A stretched box far larger than the surface is scaled only where it can show:
+// it draws within a little memory, on the screen as in the output, and follows
+// the box as it moves.
+TEST_F(OutputTest, HugePictureBoxDrawsThePartThatShows)
+{
+    // Red on the left, blue on the right: stretched, the left quarter of the box is
+    // red, the right quarter blue, and the middle their blend.
+    QImage halves(2, 1, QImage::Format_RGB32);
+    halves.setPixel(0, 0, qRgb(255, 0, 0));
+    halves.setPixel(1, 0, qRgb(0, 0, 255));
+    loadPicture(halves);
+    form->Image->setBoxWidth(20000);
+    form->Image->setBoxHeight(20000);
+    form->show();
+
+    std::optional<AddressSpaceLimit> limit;
+    if (AddressSpaceLimit::available())
+        limit.emplace(256 << 20); // the whole box scaled would take 1.6 GB
+    const struct {
+        const char *name;
+        int left;
+        QColor colour;
+    } cases[] = {
+        {"left quarter", -1000, QColor(255, 0, 0)},
+        {"right quarter", -19000, QColor(0, 0, 255)},
+        {"middle", 100 - 10000, QColor(128, 0, 128)},
+        {"left again", 0, QColor(255, 0, 0)},
+    };
+    const QPoint probe(100, 226); // on the disc, off the hole
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Image->move(c.left, -5000);
+        const QColor out = renderLabelImage(*form).pixelColor(probe);
+        const QColor screen = form->Panel3->grab().toImage().pixelColor(probe);
+        EXPECT_EQ(out, screen);
+        EXPECT_NEAR(out.red(), c.colour.red(), 1);
+        EXPECT_EQ(out.green(), 0);
+        EXPECT_NEAR(out.blue(), c.colour.blue(), 1);
+    }
 }
 
 TEST_F(OutputTest, HigherSlotOnTopAndCaseLabelsSquare)

@@ -1,10 +1,12 @@
 #include "platform/dispatch.h"
 #include "platform/graphic.h"
+#include "platform/imagecodecs.h"
 #include "support/picturefixtures.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +24,6 @@ QImage drawn(const TGraphic &g)
     QPainter p(&out);
     g.draw(p, out.rect());
     return out;
-}
-
-QString messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 QImage sample()
@@ -186,6 +178,56 @@ TEST(Decoders, DamagedContentGivesTheFormatsMessage)
     }
 }
 
+namespace {
+
+// A 2 x 2 bitmap of 16 bits a pixel, bottom row black (the colour not drawn),
+// top row the two given pixels; with masks, they follow the 40-byte header.
+QByteArray bitmap16(std::initializer_list<quint32> masks, quint16 left, quint16 right)
+{
+    QByteArray b(54, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    b[26] = 1;
+    b[28] = 16;
+    put32(30, masks.size() ? 3 : 0);
+    for (quint32 m : masks)
+        b.append(reinterpret_cast<const char *>(&m), 4); // little-endian host
+    put32(10, quint32(b.size()));
+    b.append(QByteArray(4, '\0'));
+    for (quint16 p : {left, right})
+        b.append(char(p & 0xFF)).append(char(p >> 8));
+    put32(2, quint32(b.size()));
+    return b;
+}
+
+} // namespace
+
+// Narrow channels are widened with their high bits repeated, so full scale is 255.
+TEST(Decoders, SixteenBitBitmapsReachFullScale)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QRgb white, mid;
+    } cases[] = {
+        {"5-5-5", bitmap16({}, 0x7FFF, 0x4210), qRgb(255, 255, 255), qRgb(132, 132, 132)},
+        {"5-6-5", bitmap16({0xF800, 0x07E0, 0x001F}, 0xFFFF, 0x8410), qRgb(255, 255, 255), qRgb(132, 130, 132)},
+        {"4-4-4", bitmap16({0x0F00, 0x00F0, 0x000F}, 0x0FFF, 0x0851), qRgb(255, 255, 255), qRgb(136, 85, 17)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage img = decodeBmp(c.bytes);
+        ASSERT_EQ(img.size(), QSize(2, 2));
+        EXPECT_EQ(img.pixel(0, 0), c.white);
+        EXPECT_EQ(img.pixel(1, 0), c.mid);
+        EXPECT_EQ(qAlpha(img.pixel(0, 1)), 0) << "the bottom-left colour is not drawn";
+    }
+}
+
 TEST(LoadPicture, ChoosesTheDecoderByExtensionOnly)
 {
     QTemporaryDir dir;
@@ -203,4 +245,15 @@ TEST(LoadPicture, ChoosesTheDecoderByExtensionOnly)
     EXPECT_EQ(messageOf([&] { loadPicture(missing); }),
               "Cannot open file \"" + missing + "\". No such file or directory");
     EXPECT_EQ(messageOf([&] { loadPicture(dir.path() + "/folder.png"); }).left(16), "Cannot open file");
+}
+
+// Paths to things that are not picture files answer at once with their message,
+// without reading anything from them.
+TEST(LoadPicture, RefusesWhatIsNoRegularFileOrTooLarge)
+{
+    QTemporaryDir dir;
+    for (const HostilePicture &h : makeHostilePictures(dir.path())) {
+        SCOPED_TRACE(h.name);
+        EXPECT_EQ(messageOf([&] { loadPicture(h.path); }), h.message);
+    }
 }

@@ -1,9 +1,13 @@
 #include "support/picturefixtures.h"
 
+#include "platform/dispatch.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <gif_lib.h>
 
@@ -156,12 +160,49 @@ QByteArray makeWmf(int size, QRect rect, QColor color)
     return out;
 }
 
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     return path;
+}
+
+std::vector<HostilePicture> makeHostilePictures(const QString &folder)
+{
+    const QString zero = folder + QStringLiteral("/zero.png");
+    const QString random = folder + QStringLiteral("/random.jpg");
+    const QString pipe = folder + QStringLiteral("/pipe.png");
+    const QString directory = folder + QStringLiteral("/folder.gif");
+    const QString sparse = folder + QStringLiteral("/sparse.bmp");
+    QFile::link(QStringLiteral("/dev/zero"), zero);
+    QFile::link(QStringLiteral("/dev/urandom"), random);
+    ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+    QDir().mkdir(directory);
+    QFile big(sparse);
+    big.open(QIODevice::WriteOnly);
+    big.resize(qint64(2) << 30);
+
+    auto cannotOpen = [](const QString &path, const char *reason) {
+        return QStringLiteral("Cannot open file \"%1\". %2").arg(path, QLatin1String(reason));
+    };
+    return {
+        {"link to /dev/zero", zero, cannotOpen(zero, "Is a device, not a file")},
+        {"link to /dev/urandom", random, cannotOpen(random, "Is a device, not a file")},
+        {"pipe", pipe, cannotOpen(pipe, "Is a pipe, not a file")},
+        {"directory", directory, cannotOpen(directory, "Is a directory")},
+        {"2 GB sparse bitmap", sparse, QStringLiteral("Bitmap image is not valid")},
+    };
 }
 
 } // namespace sleevo::test

@@ -1,0 +1,268 @@
+// The public conformance suites (PngSuite, the BMP Suite, metafile samples):
+// every valid file decodes to its reference pixels, every bad one gives its
+// format's message, and nothing crashes or hangs.
+
+#include "platform/dispatch.h"
+#include "platform/graphic.h"
+#include "platform/imagecodecs.h"
+#include "support/picturefixtures.h"
+#include "support/printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <zlib.h>
+
+using namespace sleevo;
+using namespace sleevo::test;
+
+namespace {
+
+QString corpus(const QString &folder)
+{
+    return QStringLiteral(SLEEVO_CORPORA_DIR "/") + folder;
+}
+
+QFileInfoList filesOf(const QString &folder, const QString &pattern)
+{
+    const QDir dir(corpus(folder));
+    const QFileInfoList files = dir.entryInfoList({pattern}, QDir::Files, QDir::Name);
+    EXPECT_FALSE(files.isEmpty()) << "no " << pattern.toStdString() << " in " << dir.path().toStdString();
+    return files;
+}
+
+QByteArray bytesOf(const QFileInfo &file)
+{
+    QFile f(file.filePath());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Pixels compared as colours with alpha, each channel within tolerance; fully
+// transparent ones match whatever their colour. Reports the first difference and
+// how many there are.
+::testing::AssertionResult samePixels(const QImage &decoded, const QImage &expected, int tolerance = 0)
+{
+    if (decoded.size() != expected.size())
+        return ::testing::AssertionFailure() << "size " << decoded.width() << "x" << decoded.height()
+                                             << ", expected " << expected.width() << "x" << expected.height();
+    const QImage a = decoded.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+    int differences = 0;
+    QString first;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            auto near = [&](int (*channel)(QRgb)) { return std::abs(channel(p) - channel(q)) <= tolerance; };
+            if ((near(qRed) && near(qGreen) && near(qBlue) && near(qAlpha)) || (qAlpha(p) == 0 && qAlpha(q) == 0))
+                continue;
+            if (differences++ == 0)
+                first = QStringLiteral("(%1, %2): %3, expected %4")
+                            .arg(x).arg(y).arg(p, 8, 16, QChar(u'0')).arg(q, 8, 16, QChar(u'0'));
+        }
+    }
+    if (differences == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differences << " pixels differ, first at " << first.toStdString();
+}
+
+// Whether the file states a gamma other than sRGB's 1/2.2.
+bool hasOwnGamma(const QByteArray &png)
+{
+    const qsizetype at = png.indexOf("gAMA");
+    return at > 8 && qFromBigEndian<quint32>(png.constData() + at + 4) != 45455;
+}
+
+} // namespace
+
+// Every colour type, depth, interlace and filter against the suite's expected
+// decode. The expected images ignore gamma; a file with a gamma of its own is
+// drawn with it, so there only the transparency must agree.
+TEST(PngSuite, PrimaryFilesMatchTheirExpectedImages)
+{
+    for (const QFileInfo &file : filesOf(QStringLiteral("pngsuite/primary"), QStringLiteral("*.png"))) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        const QByteArray bytes = bytesOf(file);
+        const QImage expected(corpus(QStringLiteral("pngsuite/primary_check/")) + file.fileName());
+        ASSERT_FALSE(expected.isNull());
+        const QImage decoded = decodePng(bytes);
+        if (hasOwnGamma(bytes)) {
+            EXPECT_TRUE(samePixels(decoded.convertToFormat(QImage::Format_Alpha8),
+                                   expected.convertToFormat(QImage::Format_Alpha8)));
+            continue;
+        }
+        EXPECT_TRUE(samePixels(decoded, expected));
+    }
+}
+
+namespace {
+
+// The samples of a non-interlaced 16-bit PNG as they stand, read here with zlib
+// alone, with its transparent colour made transparent: the reference of the
+// 16-bit files.
+QImage sixteenBitReference(const QByteArray &png)
+{
+    QByteArray compressed, transparent;
+    int width = 0, height = 0, channels = 0;
+    for (qsizetype pos = 8; pos + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + pos);
+        const QByteArray type = png.mid(pos + 4, 4), data = png.mid(pos + 8, length);
+        if (type == "IHDR") {
+            width = qFromBigEndian<qint32>(data.constData());
+            height = qFromBigEndian<qint32>(data.constData() + 4);
+            channels = QList<int>{1, 0, 3, 0, 2, 0, 4}.value(data[9]);
+            EXPECT_EQ(data[8], 16);
+            EXPECT_EQ(data[12], 0) << "interlaced";
+        } else if (type == "IDAT") {
+            compressed += data;
+        } else if (type == "tRNS") {
+            transparent = data;
+        }
+        pos += length + 12;
+    }
+    const int bpp = channels * 2, stride = width * bpp;
+    QByteArray raw(qsizetype(stride + 1) * height, '\0');
+    uLongf rawSize = uLongf(raw.size());
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(raw.data()), &rawSize,
+                         reinterpret_cast<const Bytef *>(compressed.constData()), uLong(compressed.size())),
+              Z_OK);
+    // Undo each row's filter in place.
+    auto *bytes = reinterpret_cast<uchar *>(raw.data());
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bytes + qsizetype(y) * (stride + 1) + 1;
+        const uchar *up = y ? row - (stride + 1) : nullptr;
+        for (int i = 0; i < stride; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = up ? up[i] : 0, c = up && i >= bpp ? up[i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictors[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            row[i] = uchar(row[i] + predictors[row[-1]]);
+        }
+    }
+    QImage out(width, height, QImage::Format_ARGB32);
+    auto narrow = [](int v) { return int(std::lround(v * 255.0 / 65535.0)); };
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = bytes + qsizetype(y) * (stride + 1) + 1;
+        for (int x = 0; x < width; ++x) {
+            const uchar *px = row + x * bpp;
+            const bool grey = channels < 3;
+            int v[4];
+            for (int k = 0; k < channels; ++k)
+                v[k] = qFromBigEndian<quint16>(px + 2 * k);
+            const int alpha = channels % 2 == 0 ? v[channels - 1] : 65535;
+            const bool hidden = !transparent.isEmpty()
+                && std::memcmp(transparent.constData(), px, size_t(transparent.size())) == 0;
+            out.setPixel(x, y, qRgba(narrow(v[0]), narrow(grey ? v[0] : v[1]), narrow(grey ? v[0] : v[2]),
+                                     hidden ? 0 : narrow(alpha)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// 16-bit samples: each 8-bit channel is the 16-bit value scaled by 255/65535,
+// whatever gamma the file states; an interlaced file decodes as its
+// non-interlaced twin.
+TEST(PngSuite, SixteenBitFilesKeepTheirValues)
+{
+    for (const QFileInfo &file : filesOf(QStringLiteral("pngsuite/16bit"), QStringLiteral("*.png"))) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        const QByteArray bytes = bytesOf(file);
+        const QString name = file.fileName();
+        if (name.startsWith(u"basi") || name.startsWith(u"bgai")) {
+            const QString twin = file.path() + "/basn" + name.mid(4);
+            EXPECT_TRUE(samePixels(decodePng(bytes), sixteenBitReference(bytesOf(QFileInfo(twin)))));
+            continue;
+        }
+        EXPECT_TRUE(samePixels(decodePng(bytes), sixteenBitReference(bytes)));
+    }
+}
+
+TEST(PngSuite, CorruptFilesAreRefused)
+{
+    for (const QFileInfo &file : filesOf(QStringLiteral("pngsuite/corrupt"), QStringLiteral("*.png"))) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        EXPECT_EQ(messageOf([&] { loadPicture(file.filePath()); }), "PNG image is not valid");
+    }
+}
+
+// The good bitmaps decode, and match the suite's reference picture where it has
+// one: pixels of the bottom-left pixel's colour are not drawn, the rest within 1
+// (the references round some palette entries and 5-bit channels another way).
+TEST(BmpSuite, GoodFilesMatchTheirReferences)
+{
+    int compared = 0;
+    for (const QFileInfo &file : filesOf(QStringLiteral("bmpsuite/g"), QStringLiteral("*.bmp"))) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        QImage decoded;
+        ASSERT_EQ(messageOf([&] { decoded = decodeBmp(bytesOf(file)); }), "(no error)");
+        const QString reference = corpus(QStringLiteral("bmpsuite/html/")) + file.completeBaseName() + ".png";
+        if (!QFileInfo::exists(reference))
+            continue;
+        QImage expected = QImage(reference).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull());
+        const QRgb key = expected.pixel(0, expected.height() - 1);
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (expected.pixel(x, y) == key)
+                    expected.setPixel(x, y, 0);
+            }
+        }
+        EXPECT_TRUE(samePixels(decoded, expected, 1));
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
+}
+
+TEST(BmpSuite, BadFilesAreRefusedAndQuestionableOnesAnswered)
+{
+    for (const QFileInfo &file : filesOf(QStringLiteral("bmpsuite/b"), QStringLiteral("*.bmp"))) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        EXPECT_EQ(messageOf([&] { loadPicture(file.filePath()); }), "Bitmap image is not valid");
+    }
+    // Valid or not depending on the reader: either answer, never a crash.
+    for (const QFileInfo &file : filesOf(QStringLiteral("bmpsuite/q"), QStringLiteral("*.bmp"))) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        const QString message = messageOf([&] { loadPicture(file.filePath()); });
+        EXPECT_TRUE(message == "(no error)" || message == "Bitmap image is not valid") << message.toStdString();
+    }
+}
+
+// Real-world metafiles draw; damaged ones draw what is sound or give the message.
+// Two samples state no frame to draw in (empty bounds; no placeable header and no
+// window records) and are refused for it.
+TEST(MetafileSamples, DrawOrGiveTheirMessage)
+{
+    const QStringList frameless = {"test-030.emf", "text.wmf"};
+    const struct {
+        const char *folder;
+        const char *pattern;
+        bool mustDecode;
+    } sets[] = {
+        {"metafile/emf", "*.emf", true},
+        {"metafile/emf-ea", "*.emf", true},
+        {"metafile/wmf", "*.wmf", true},
+        {"metafile/emf-corrupted", "*.emf", false},
+    };
+    for (const auto &set : sets) {
+        for (const QFileInfo &file : filesOf(QLatin1String(set.folder), QLatin1String(set.pattern))) {
+            SCOPED_TRACE(file.filePath().toStdString());
+            const QString message = messageOf([&] {
+                const TGraphic g = loadPicture(file.filePath());
+                QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
+                QPainter p(&target);
+                g.draw(p, target.rect());
+            });
+            if (set.mustDecode && !frameless.contains(file.fileName()))
+                EXPECT_EQ(message, "(no error)");
+            else
+                EXPECT_TRUE(message == "(no error)" || message == "Metafile is not valid") << message.toStdString();
+        }
+    }
+}
