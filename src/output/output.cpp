@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrinter>
 #include <QSaveFile>
 
 namespace sleevo {
@@ -44,6 +45,19 @@ void writePictureFile(const QString &name, const QByteArray &bytes)
     }
     if (!file.commit())
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
+}
+
+// The page's origin is the corner of the printable area: the margins are the
+// printer's own minimum, not the toolkit's default ones. Paper size and
+// orientation stay as the dialog chose them.
+void placeAtPrintableOrigin(QPaintDevice *device)
+{
+    auto *printer = dynamic_cast<QPrinter *>(device);
+    if (!printer)
+        return;
+    printer->setFullPage(false);
+    const QPageLayout layout = printer->pageLayout();
+    printer->setPageMargins(layout.minimumMargins(), layout.units());
 }
 
 } // namespace
@@ -92,6 +106,7 @@ void TSleevoForm::PrintSpeedButtonClick(QObject *)
 
     // 2.-3.
     Mover->SetNodesVisible(false);
+    placeAtPrintableOrigin(printer);
     QPainter page;
     if (!page.begin(printer))
         throw AppError(QStringLiteral("The print job could not be started"));
@@ -101,6 +116,8 @@ void TSleevoForm::PrintSpeedButtonClick(QObject *)
         QPainter &page;
         ~EndJob() { page.end(); }
     } endJob{page};
+    // The label's own pixels on the page, not a JPEG copy of them.
+    page.setRenderHint(QPainter::LosslessImageRendering);
 
     // 4.-5. The physical size at the printer's own resolution on each axis.
     const int size = isMiniType(TypeRadioGroup->itemIndex()) ? kMiniSize : kStandardSize;

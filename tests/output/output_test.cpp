@@ -42,6 +42,26 @@ TFont bigFont(TColor color)
     return f;
 }
 
+// A poppler tool's standard output; a failure to run it fails the test.
+QByteArray runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+// The rows of "pdfimages -list" below its two header lines, split at blanks.
+QList<QStringList> pdfImages(const QString &pdf)
+{
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(runTool("pdfimages", {"-list", pdf})).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        rows << lines[i].split(u' ', Qt::SkipEmptyParts);
+    return rows;
+}
+
 } // namespace
 
 class OutputTest : public DocumentFixture {
@@ -410,6 +430,43 @@ TEST_F(OutputTest, PrintsAtThePrintersResolutionOnEachAxis)
         EXPECT_EQ(page.pixelColor(w / 2, h), QColor(Qt::gray));
         EXPECT_EQ(page.pixelColor(w / 2, h - 1), QColor(Qt::black));
     }
+}
+
+TEST_F(OutputTest, PrintedPageHoldsTheLabelsOwnPixelsAtThePrintableOrigin)
+{
+    loadPicture(colourful(300, 200));
+    block(0x2080E0, QPoint(120, 150)); // coloured text: a lossy copy fringes it
+    form->TypeRadioGroup->setItemIndex(1); // square: the outline marks the label's extent
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path("label.pdf"));
+    pdf.setResolution(600);
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    dialogs->printer = &pdf;
+    dialogs->answerPrint();
+    form->PrintSpeedButtonClick(form->PrintSpeedButton);
+    EXPECT_EQ(pdf.pageLayout().orientation(), QPageLayout::Landscape) << "the dialog's choice kept";
+
+    const QList<QStringList> images = pdfImages(path("label.pdf"));
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].mid(3, 2), (QStringList{"453", "453"}));
+    EXPECT_EQ(images[0].value(8), "image") << "deflated, not jpeg";
+    runTool("pdfimages", {"-png", path("label.pdf"), path("image")});
+    EXPECT_TRUE(QImage(path("image-000.png")).convertToFormat(QImage::Format_RGB32) == renderLabelImage(*form))
+        << "the label's pixels, unchanged";
+
+    // 120 mm at 600 pixels per inch is 2834 pixels, from the page's very corner.
+    runTool("pdftoppm", {"-r", "600", "-x", "0", "-y", "0", "-W", "2900", "-H", "2900", "-gray", "-png",
+                         "-singlefile", path("label.pdf"), path("page")});
+    const QImage page(path("page.png"));
+    ASSERT_EQ(page.size(), QSize(2900, 2900));
+    for (int at : {0, 2833}) {
+        SCOPED_TRACE(at);
+        EXPECT_LT(qGray(page.pixel(at, 1400)), 64) << "the left and right outline";
+        EXPECT_LT(qGray(page.pixel(1400, at)), 64) << "the top and bottom outline";
+    }
+    EXPECT_EQ(qGray(page.pixel(2836, 1400)), 255) << "nothing beyond the label";
+    EXPECT_EQ(qGray(page.pixel(1400, 2836)), 255);
 }
 
 TEST_F(OutputTest, PrintToPdfAndWithoutAPrinter)
