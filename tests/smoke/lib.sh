@@ -3,14 +3,15 @@
 # A test sources this file and calls begin_test "$@" first.
 
 # Runs the calling script again inside Xvfb, then gives it a work folder that
-# is removed, with the program ended, on the way out.
+# is removed, with the program ended, on the way out; AT_EXIT runs first.
 begin_test() {
     if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
         exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
     fi
     work=$(mktemp -d)
     PROGRAM_PID=""
-    trap 'rm -rf "$work"; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+    AT_EXIT=""
+    trap 'eval "$AT_EXIT"; rm -rf "$work"; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
 }
 
 start_program() {
