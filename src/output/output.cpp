@@ -89,7 +89,7 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         return;
 
     // 8.-9. Another extension writes nothing and says nothing.
-    const QByteArray bytes = encodeByExtension(ext, renderLabelImage(*this));
+    const QByteArray bytes = ext == u".pdf" ? renderLabelPdf(*this) : encodeByExtension(ext, renderLabelImage(*this));
     if (!bytes.isEmpty())
         writePictureFile(name, bytes);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 class QPainter;
@@ -12,6 +13,12 @@ class TSleevoForm;
 // and in its hole, clipped to the label's shape, without the mover's nodes, painted
 // by the same functions that paint the surface on screen.
 QImage renderLabelImage(const TSleevoForm &form);
+
+// The label as a one-page PDF whose page is the label's physical size, drawn as
+// the rendering above but in vectors: texts as text in their fonts, outlines as
+// curves, the background picture losslessly at its own resolution, all clipped to
+// the disc with the hole cut out.
+QByteArray renderLabelPdf(const TSleevoForm &form);
 
 // Draws the label into (0, 0)-(DW, DH) of target: a plain copy at W × H, otherwise
 // every label pixel becomes a block of target pixels (no smoothing), the factors

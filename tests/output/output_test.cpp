@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <gif_lib.h>
 #include <zlib.h>
@@ -180,6 +181,7 @@ TEST_F(OutputTest, ExportNamesAndFormats)
         {"b.jpg", "b.jpg", "\xFF\xD8\xFF"},
         {"c.bmp", "c.bmp", "BM"},
         {"d.GIF", "d.GIF", "GIF87a"},
+        {"e.pdf", "e.pdf", "%PDF-"},
         {"label.tif", "", {}},
         {"dot.", "", {}},
     };
@@ -196,6 +198,7 @@ TEST_F(OutputTest, ExportNamesAndFormats)
     EXPECT_FALSE(QFile::exists(path("dot.")));
     EXPECT_EQ(form->SavePictureDialog.FileName, path("dot.")) << "the last name, kept";
     EXPECT_EQ(dialogs->lastFileDialog.DefaultExt, "");
+    EXPECT_TRUE(dialogs->lastFileDialog.Filter.endsWith("|Bitmaps (*.bmp)|*.bmp|Portable Document Format (*.pdf)|*.pdf"));
     EXPECT_TRUE(dialogs->calls.filter("question").isEmpty());
 }
 
@@ -259,6 +262,69 @@ TEST_F(OutputTest, FailedExportReportsLeavesNothingAndKeepsSavePath)
     EXPECT_EQ(contents(path("good.png")), good) << "the good file stays";
     EXPECT_EQ(form->SavePath, "/before/");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"blocker", "good.png"}));
+}
+
+TEST_F(OutputTest, PdfExportIsTheLabelInVectorsAtItsPhysicalSize)
+{
+    const QImage picture = colourful(700, 500); // finer than the screen shows it
+    loadPicture(picture);
+    form->StretchRadioGroup->setItemIndex(3);
+    insertText("Selectable title");
+    insertText("Sleevo && co");
+    block(0x2080E0, QPoint(150, 300));
+    struct Case {
+        int type;
+        double pt; // 120 or 80 mm in points
+    } cases[] = {{0, 340.157}, {3, 226.772}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        form->TypeRadioGroup->setItemIndex(c.type);
+        const QString pdf = exportAs(path(QStringLiteral("label%1.PDF").arg(c.type)));
+        EXPECT_EQ(form->SavePath, dir.path() + "/");
+
+        const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}));
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages: +1\n"))) << info.toStdString();
+        const QRegularExpressionMatch size = QRegularExpression("Page size: +([0-9.]+) x ([0-9.]+) pts").match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble(), c.pt, 0.01);
+        EXPECT_NEAR(size.captured(2).toDouble(), c.pt, 0.01);
+
+        // Blanks come out where the reader guesses them from the glyphs' places.
+        const QString text = QString::fromUtf8(runTool("pdftotext", {pdf, "-"})).remove(u' ');
+        EXPECT_TRUE(text.contains("Selectabletitle")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Sleevo&co")) << "one & drawn for two";
+
+        QList<QStringList> images = pdfImages(pdf);
+        images.removeIf([](const QStringList &row) { return row.value(2) != "image"; }); // masks
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0].mid(3, 2), (QStringList{"700", "500"})) << "the picture's own pixels";
+        EXPECT_EQ(images[0].value(8), "image") << "deflated, not jpeg";
+        runTool("pdfimages", {"-png", pdf, path("picture")});
+        EXPECT_TRUE(QImage(path("picture-000.png")).convertToFormat(QImage::Format_RGB32) == picture);
+        QFile::remove(path("picture-000.png"));
+        QFile::remove(path("picture-001.png"));
+
+        // At the screen's 96 pixels per inch the page shows the PNG export, up to
+        // the smoothing of edges: each pixel has a close match among its neighbours.
+        const QImage png = renderLabelImage(*form);
+        runTool("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, path("page")});
+        const QImage page = QImage(path("page.png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_GE(page.width(), png.width());
+        ASSERT_LE(page.width(), png.width() + 1);
+        auto close = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 96;
+        };
+        int unmatched = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = page.valid(x + dx, y + dy) && close(png.pixel(x, y), page.pixel(x + dx, y + dy));
+                unmatched += !found;
+            }
+        EXPECT_LT(unmatched, png.width() * png.height() / 500) << unmatched << " pixels unlike the export";
+    }
 }
 
 TEST(ExportRules, Extension)
