@@ -2,6 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "mover/mover.h"
+#include "output/calibration.h"
 #include "output/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
@@ -10,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrinter>
 #include <QSaveFile>
 
 namespace sleevo {
@@ -45,19 +45,6 @@ void writePictureFile(const QString &name, const QByteArray &bytes)
     }
     if (!file.commit())
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
-}
-
-// The page's origin is the corner of the printable area: the margins are the
-// printer's own minimum, not the toolkit's default ones. Paper size and
-// orientation stay as the dialog chose them.
-void placeAtPrintableOrigin(QPaintDevice *device)
-{
-    auto *printer = dynamic_cast<QPrinter *>(device);
-    if (!printer)
-        return;
-    printer->setFullPage(false);
-    const QPageLayout layout = printer->pageLayout();
-    printer->setPageMargins(layout.minimumMargins(), layout.units());
 }
 
 } // namespace
@@ -100,29 +87,21 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
 void TSleevoForm::PrintSpeedButtonClick(QObject *)
 {
     // 1.
-    QPaintDevice *printer = mDialogs->printDialog();
+    const TPrintChoice choice = mDialogs->printDialog(PrinterOffsets);
+    QPaintDevice *printer = choice.printer;
     if (!printer)
         return;
 
-    // 2.-3.
+    // 2.-3. The job ends on every path once begun (6.).
     Mover->SetNodesVisible(false);
-    placeAtPrintableOrigin(printer);
-    QPainter page;
-    if (!page.begin(printer))
-        throw AppError(QStringLiteral("The print job could not be started"));
+    TPrintPage page(printer);
 
-    // 6. The job ends on every path once begun.
-    struct EndJob {
-        QPainter &page;
-        ~EndJob() { page.end(); }
-    } endJob{page};
-    // The label's own pixels on the page, not a JPEG copy of them.
-    page.setRenderHint(QPainter::LosslessImageRendering);
-
-    // 4.-5. The physical size at the printer's own resolution on each axis.
+    // 4.-5. The physical size at the printer's own resolution on each axis,
+    // moved by the printer's calibration when it has one.
+    const int dpiX = printer->logicalDpiX(), dpiY = printer->logicalDpiY();
+    page.painter().translate(offsetPixels(PrinterOffsets.offset(choice.name), dpiX, dpiY));
     const int size = isMiniType(TypeRadioGroup->itemIndex()) ? kMiniSize : kStandardSize;
-    RenderLabel(*this, page, pixelsFromHundredthsMm(printer->logicalDpiX(), size),
-                pixelsFromHundredthsMm(printer->logicalDpiY(), size));
+    RenderLabel(*this, page.painter(), pixelsFromHundredthsMm(dpiX, size), pixelsFromHundredthsMm(dpiY, size));
 }
 
 } // namespace sleevo

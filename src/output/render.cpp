@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <cmath>
 
 namespace sleevo {
@@ -135,6 +136,20 @@ QByteArray renderLabelPdf(const TSleevoForm &form)
     setExactMediaBox(bytes, QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter).definitionSize()
                                 .width() / 25.4 * 72);
     return bytes;
+}
+
+TPrintPage::TPrintPage(QPaintDevice *printer)
+{
+    // The toolkit's default margins would move the label off the printable corner.
+    if (auto *paper = dynamic_cast<QPrinter *>(printer)) {
+        paper->setFullPage(false);
+        const QPageLayout layout = paper->pageLayout();
+        paper->setPageMargins(layout.minimumMargins(), layout.units());
+    }
+    if (!mPainter.begin(printer))
+        throw AppError(QStringLiteral("The print job could not be started"));
+    // The label's own pixels on the page, not a JPEG copy of them.
+    mPainter.setRenderHint(QPainter::LosslessImageRendering);
 }
 
 void RenderLabel(const TSleevoForm &form, QPainter &target, int DW, int DH)

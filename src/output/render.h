@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-class QPainter;
+#include <QPainter>
 
 namespace sleevo {
 
@@ -24,5 +24,20 @@ QByteArray renderLabelPdf(const TSleevoForm &form);
 // every label pixel becomes a block of target pixels (no smoothing), the factors
 // DW / W and DH / H independent.
 void RenderLabel(const TSleevoForm &form, QPainter &target, int DW, int DH);
+
+// A one-page print job: begun on printer with the page's origin at the corner of
+// the printable area (paper and orientation as chosen), images kept lossless,
+// and ended on every path once begun. Raises AppError when it cannot start.
+class TPrintPage {
+public:
+    explicit TPrintPage(QPaintDevice *printer);
+    ~TPrintPage() { mPainter.end(); }
+    TPrintPage(const TPrintPage &) = delete;
+    TPrintPage &operator=(const TPrintPage &) = delete;
+    QPainter &painter() { return mPainter; }
+
+private:
+    QPainter mPainter;
+};
 
 } // namespace sleevo

@@ -1,4 +1,5 @@
 #include "mover/mover.h"
+#include "output/calibration.h"
 #include "output/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
@@ -8,6 +9,8 @@
 #include "surface/picture.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +65,15 @@ QList<QStringList> pdfImages(const QString &pdf)
         rows << lines[i].split(u' ', Qt::SkipEmptyParts);
     return rows;
 }
+
+// Offsets kept in memory, calibration pages counted.
+struct MemoryCalibration : TPrintCalibration {
+    PrintOffset offset(const QString &printer) override { return offsets.value(printer); }
+    void setOffset(const QString &printer, PrintOffset offset) override { offsets[printer] = offset; }
+    void printCalibrationPage(QPaintDevice &, PrintOffset offset) override { pages << offset; }
+    QMap<QString, PrintOffset> offsets;
+    QList<PrintOffset> pages;
+};
 
 } // namespace
 
@@ -559,10 +571,155 @@ TEST(PrintDialog, NoPrinterAtAllGivesTheMessage)
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     QtDialogs dialogs;
+    MemoryCalibration calibration;
     try {
-        dialogs.printDialog();
+        dialogs.printDialog(calibration);
         FAIL() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.message(), "There is no default printer currently selected");
     }
+}
+
+TEST(Calibration, OffsetTexts)
+{
+    struct Case {
+        const char *text;
+        PrintOffset offset;
+    } cases[] = {
+        {"1.5,-0.7", {15, -7}}, {" -20.0 , 20.0", {-200, 200}}, {"25,-99", {200, -200}},
+        {"0.25,0.35", {2, 4}}, // halves to even
+        {"1.5", {}},            {"a,b", {}},                      {"", {}},
+        {"nan,1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(parseOffset(c.text) == c.offset) << parseOffset(c.text).x << "," << parseOffset(c.text).y;
+    }
+    EXPECT_EQ(formatOffset({15, -7}), "1.5,-0.7");
+    EXPECT_EQ(formatOffset({-200, 0}), "-20.0,0.0");
+    EXPECT_EQ(offsetPixels({15, -7}, 600, 1200), QPoint(35, -33)) << "per axis, truncated toward zero";
+}
+
+namespace {
+// Where the right and bottom outlines of a square label lie on a page.
+void expectLabelAt(const QImage &page, QPoint at, QSize size)
+{
+    const int right = at.x() + size.width() - 1, bottom = at.y() + size.height() - 1;
+    const int midX = at.x() + size.width() / 2, midY = std::max(0, at.y()) + 100;
+    EXPECT_EQ(page.pixelColor(right, midY), QColor(Qt::black)) << "the right outline";
+    EXPECT_EQ(page.pixelColor(right + 1, midY), QColor(Qt::gray)) << "nothing beyond";
+    EXPECT_EQ(page.pixelColor(midX, bottom), QColor(Qt::black)) << "the bottom outline";
+    EXPECT_EQ(page.pixelColor(midX, bottom + 1), QColor(Qt::gray));
+    if (at.x() > 0) {
+        EXPECT_EQ(page.pixelColor(at.x(), midY), QColor(Qt::black)) << "the left outline";
+        EXPECT_EQ(page.pixelColor(at.x() - 1, midY), QColor(Qt::gray));
+    }
+}
+} // namespace
+
+TEST_F(OutputTest, CalibrationMovesEveryPrintOnItsPrinterOnly)
+{
+    form->TypeRadioGroup->setItemIndex(1); // square: the outline marks the label's extent
+    struct Case {
+        int dpiX, dpiY;
+        QPoint shift; // of 1.5 mm right and 0.7 mm up
+        QSize printed;
+    } cases[] = {{600, 600, {35, -16}, {2834, 2834}}, {1200, 600, {70, -16}, {5669, 2834}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpiX);
+        QImage page(6000, 3000, QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(c.dpiX / 0.0254));
+        page.setDotsPerMeterY(qRound(c.dpiY / 0.0254));
+        dialogs->printer = &page;
+        auto print = [&](const QString &printer, std::function<void(TPrintCalibration &)> inTab = {}) {
+            page.fill(Qt::gray);
+            dialogs->answerPrint(printer, std::move(inTab));
+            form->PrintSpeedButtonClick(form->PrintSpeedButton);
+        };
+        print("Disc printer", [](TPrintCalibration &tab) { tab.setOffset("Disc printer", {15, -7}); });
+        expectLabelAt(page, c.shift, c.printed);
+        print("Disc printer");
+        expectLabelAt(page, c.shift, c.printed);
+        print("Office printer");
+        expectLabelAt(page, {0, 0}, c.printed);
+        print("Disc printer", [](TPrintCalibration &tab) { tab.setOffset("Disc printer", {}); });
+        expectLabelAt(page, {0, 0}, c.printed);
+        print("Disc printer", [](TPrintCalibration &tab) { tab.setOffset("Disc printer", {15, -7}); });
+    }
+}
+
+TEST_F(OutputTest, OffsetsKeptPerPrinterInASectionOfTheirOwnNeverInLabelsOrExports)
+{
+    QTemporaryDir exeFolder;
+    createForm(96, QSize(1920, 1040), exeFolder.path());
+    QImage page(3000, 3000, QImage::Format_RGB32);
+    dialogs->printer = &page;
+    for (const auto &[printer, offset] : {std::pair{"Disc printer", PrintOffset{15, -7}},
+                                         std::pair{"Label Writer", PrintOffset{-200, 3}}}) {
+        dialogs->answerPrint(printer, [&](TPrintCalibration &tab) { tab.setOffset(printer, offset); });
+        form->PrintSpeedButtonClick(form->PrintSpeedButton);
+    }
+    insertText("Calibrated");
+    saveAs(path("label.lbl"));
+    const QByteArray labelFile = contents(path("label.lbl"));
+    EXPECT_FALSE(labelFile.contains("calibration") || labelFile.contains("Disc printer")) << labelFile.toStdString();
+    const QImage exported = QImage::fromData(contents(exportAs(path("label.png"))));
+    EXPECT_TRUE(exported.convertToFormat(QImage::Format_RGB32) == renderLabelImage(*form)) << "exports never move";
+
+    createForm(96, QSize(1920, 1040), exeFolder.path()); // closes the first window
+    const QString ini = QString::fromUtf8(contents(exeFolder.filePath("config.ini")));
+    EXPECT_TRUE(ini.contains(QRegularExpression("^\\[config\\]\r?\nsavepath=[^\n]*\n+\\[calibration\\]\r?\n"
+                                                "Disc printer=1.5,-0.7\r?\nLabel Writer=-20.0,0.3\r?\n")))
+        << ini.toStdString();
+    EXPECT_TRUE(form->PrinterOffsets.offset("Disc printer") == (PrintOffset{15, -7}));
+    EXPECT_TRUE(form->PrinterOffsets.offset("label writer") == (PrintOffset{-200, 3})) << "names match as keys do";
+    EXPECT_TRUE(form->PrinterOffsets.offset("Other") == PrintOffset{});
+}
+
+TEST_F(OutputTest, CalibrationPageShowsTheOutlineAndCentreWhereTheOffsetPutsThem)
+{
+    QImage page(3000, 3000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(600 / 0.0254));
+    page.setDotsPerMeterY(qRound(600 / 0.0254));
+    form->PrinterOffsets.printCalibrationPage(page, {10, 20}); // 23 and 47 pixels
+    const QPoint centre(1417 + 23, 1417 + 47);
+    EXPECT_LT(qGray(page.pixel(centre)), 128) << "the cross";
+    EXPECT_LT(qGray(page.pixel(centre + QPoint(200, 0))), 128);
+    EXPECT_LT(qGray(page.pixel(centre - QPoint(0, 200))), 128);
+    EXPECT_EQ(qGray(page.pixel(centre + QPoint(200, 200))), 255);
+    // The disc's edge, away from the scales: dark on it, white just outside.
+    for (double degrees : {150.0, 240.0, 330.0}) {
+        SCOPED_TRACE(degrees);
+        const double a = qDegreesToRadians(degrees);
+        auto at = [&](double r) { return centre + QPoint(qRound(r * std::cos(a)), qRound(r * std::sin(a))); };
+        EXPECT_LT(qGray(page.pixel(at(1416))), 128);
+        EXPECT_EQ(qGray(page.pixel(at(1421))), 255);
+    }
+}
+
+TEST(CalibrationTab, ShowsAndKeepsTheOffsetsOfThePrinterShown)
+{
+    MemoryCalibration calibration;
+    calibration.offsets["Disc printer"] = {15, -7};
+    TCalibrationTab tab(calibration);
+    EXPECT_EQ(tab.windowTitle(), "Calibration");
+    EXPECT_EQ(tab.Horizontal->minimum(), -20.0);
+    EXPECT_EQ(tab.Horizontal->maximum(), 20.0);
+    EXPECT_EQ(tab.Vertical->singleStep(), 0.1);
+    EXPECT_EQ(tab.Vertical->decimals(), 1);
+
+    tab.setPrinter("Disc printer");
+    EXPECT_EQ(tab.Horizontal->value(), 1.5);
+    EXPECT_EQ(tab.Vertical->value(), -0.7);
+    tab.Vertical->setValue(-0.9);
+    EXPECT_TRUE(calibration.offsets["Disc printer"] == (PrintOffset{15, -9}));
+    tab.setPrinter("Office printer");
+    EXPECT_EQ(tab.Horizontal->value(), 0.0);
+    EXPECT_FALSE(calibration.offsets.contains("Office printer")) << "showing keeps nothing";
+    tab.Horizontal->setValue(25);
+    EXPECT_TRUE(calibration.offsets["Office printer"] == (PrintOffset{200, 0}));
+    tab.PrintPageButton->click();
+    ASSERT_EQ(calibration.pages.size(), 1);
+    EXPECT_TRUE(calibration.pages[0] == (PrintOffset{200, 0}));
 }
