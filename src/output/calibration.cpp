@@ -94,7 +94,9 @@ void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY)
     const int mm = size / 100;
     for (int i = 0; i <= mm; ++i) {
         const qreal tick = i % 10 == 0 ? 3 : i % 5 == 0 ? 2 : 1;
-        const qreal px = x(i), py = y(i);
+        // The end ticks lie inside the label, along its outline.
+        const qreal half = pen.widthF() / 2;
+        const qreal px = std::clamp(x(i), half, w - half), py = std::clamp(y(i), half, h - half);
         painter.drawLine(QPointF(px, centre.y() - y(tick)), QPointF(px, centre.y() + y(tick)));
         painter.drawLine(QPointF(centre.x() - x(tick), py), QPointF(centre.x() + x(tick), py));
         if (i % 10 == 0 && i != 0 && i != mm && i != mm / 2) {
