@@ -150,11 +150,14 @@ near "$x" 0 && near "$y" 0 || { echo "not at the printable origin"; exit 1; }
 [ "$differing" = 0 ] || { echo "the printed pixels differ from the export"; exit 1; }
 exit_without_saving
 
-# Calibrated: the queue's offsets in config.ini move the next print by them.
+# Calibrated, on a "Mini Case" label: the queue's offsets in config.ini move the
+# calibration page and the next print by them.
 printf '[calibration]\n%s=2.0,1.5\n' "$queue" >>"$work/bin/config.ini"
 start_program "$work/bin/sleevo"
 wait_window '^Sleevo - \[new\]$'
 main=$WID
+click_at 650 93 # "Mini Case": 80 mm
+side=$((dpi * 8000 / 2540))
 
 # The calibration page, from the dialog's Calibration tab (Options, then the tab).
 rm -f "$cups/out/"*.pdf
@@ -174,8 +177,7 @@ near "$x" $((dpi * 200 / 2540)) && near "$y" $((dpi * 150 / 2540)) && near "$w" 
     || { echo "the calibration page is not the label's outline where the offsets put it"; exit 1; }
 
 print_label
-echo "calibrated 2.0, 1.5 mm: label at $(mm "$x"), $(mm "$y") mm"
-near "$x" $((dpi * 200 / 2540)) && near "$y" $((dpi * 150 / 2540)) \
+echo "calibrated 2.0, 1.5 mm: label $(mm "$w") x $(mm "$h") mm at $(mm "$x"), $(mm "$y") mm"
+near "$x" $((dpi * 200 / 2540)) && near "$y" $((dpi * 150 / 2540)) && near "$w" $side && near "$h" $side \
     || { echo "the offsets did not move the label"; exit 1; }
-click_at 503 70
-wait_exit 10
+exit_without_saving
