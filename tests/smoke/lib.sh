@@ -99,3 +99,16 @@ exit_without_saving() {
 select_image() {
     answer_dialog 630 150 Open "$1"
 }
+
+# export_to PATH: Export, at (427, 70) in the command strip, to PATH; fails the
+# test when nothing is written.
+export_to() {
+    local main=$WID
+    click_at 427 70
+    wait_window '^Save As$'
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    WID=$main
+    for _ in $(seq 1 50); do [ -f "$1" ] && break; sleep 0.1; done
+    [ -f "$1" ] || { echo "nothing exported"; exit 1; }
+}

@@ -90,14 +90,8 @@ main=$WID
 select_image "$work/colours.png"
 insert_text "Printed, not exported"
 
-# Export, at (427, 70): the pixels the page must hold.
-click_at 427 70
-wait_window '^Save As$'
-xdotool type --delay 10 "$work/label.png"
-xdotool key Return
-WID=$main
-for _ in $(seq 1 50); do [ -f "$work/label.png" ] && break; sleep 0.1; done
-[ -f "$work/label.png" ] || { echo "nothing exported"; exit 1; }
+# The pixels the page must hold.
+export_to "$work/label.png"
 
 # print_label: Print, at (351, 70), to the queue the dialog offers first; sets
 # pdf to what the queue wrote, and w, h, x, y to the label's extent on the page:
