@@ -76,7 +76,8 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         return;
 
     // 8.-9. Another extension writes nothing and says nothing.
-    const QByteArray bytes = ext == u".pdf" ? renderLabelPdf(*this) : encodeByExtension(ext, renderLabelImage(*this));
+    const QByteArray bytes =
+        ext == u".pdf" ? renderLabelPdf(*this) : encodeByExtension(ext, renderLabelImage(*this));
     if (!bytes.isEmpty())
         writePictureFile(name, bytes);
 

@@ -3,9 +3,9 @@
 #include "app/sleevoform.h"
 #include "platform/dispatch.h"
 #include "surface/itemlabel.h"
+#include "surface/labeltypes.h"
 #include "surface/painting.h"
 #include "surface/picture.h"
-#include "surface/labeltypes.h"
 #include "surface/shape.h"
 
 #include <QBuffer>

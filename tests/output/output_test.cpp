@@ -210,7 +210,8 @@ TEST_F(OutputTest, ExportNamesAndFormats)
     EXPECT_FALSE(QFile::exists(path("dot.")));
     EXPECT_EQ(form->SavePictureDialog.FileName, path("dot.")) << "the last name, kept";
     EXPECT_EQ(dialogs->lastFileDialog.DefaultExt, "");
-    EXPECT_TRUE(dialogs->lastFileDialog.Filter.endsWith("|Bitmaps (*.bmp)|*.bmp|Portable Document Format (*.pdf)|*.pdf"));
+    EXPECT_TRUE(
+        dialogs->lastFileDialog.Filter.endsWith("|Bitmaps (*.bmp)|*.bmp|Portable Document Format (*.pdf)|*.pdf"));
     EXPECT_TRUE(dialogs->calls.filter("question").isEmpty());
 }
 
