@@ -313,7 +313,7 @@ void TSleevoForm::createLeftPanel()
     SavePictureDialog.Filter = QStringLiteral(
         "All (*.png;*.gif;*.jpg;*.jpeg;*.bmp)|*.png;*.gif;*.jpg;*.jpeg;*.bmp|Portable Network Graphics "
         "(*.png)|*.png|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
-        "Bitmaps (*.bmp)|*.bmp");
+        "Bitmaps (*.bmp)|*.bmp|Portable Document Format (*.pdf)|*.pdf");
     for (TFileDialog *d : {&OpenDialog, &SaveDialog}) {
         d->Filter = QStringLiteral("Label Files (*.lbl)|*.lbl|All Files (*.*)|*.*");
         d->DefaultExt = QStringLiteral("lbl");

@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "output/calibration.h"
 
 #include <QWidget>
 #include <memory>
@@ -80,6 +81,9 @@ public:
     TShape *Shape2 = nullptr;
     TImage *Image = nullptr;
     TPanel *Panel5 = nullptr;
+
+    // Where each printer is corrected to put the label.
+    TPrinterOffsets PrinterOffsets{*this};
 
     // Drags and resizes the picture and the items.
     TMover *Mover = nullptr;
@@ -161,6 +165,10 @@ public:
 
     static const QString WebAddress;
 
+    // config.ini: beside the program, or in the user's settings folder where the
+    // program's folder cannot be written.
+    QString SettingsFile() const;
+
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -187,7 +195,6 @@ private:
     void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
     MsgButton AskToSaveChanges();
     bool SaveChangesFirst();
-    QString SettingsFile() const;
     void ReadSettings();
     void WriteSettings();
     void CreateUndoKeys();

@@ -61,6 +61,7 @@ void TSleevoForm::WriteSettings()
             ini.writeString(kConfig, QStringLiteral("Imagepath"), ImagePath);
         if (!SavePath.isEmpty())
             ini.writeString(kConfig, QStringLiteral("savepath"), SavePath);
+        PrinterOffsets.write(ini);
         ini.release();
     } catch (const AppError &) {
         // Folders that cannot be kept are no reason to hold up shut-down.

@@ -2,6 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "mover/mover.h"
+#include "output/calibration.h"
 #include "output/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
@@ -16,14 +17,19 @@ namespace sleevo {
 
 namespace {
 
-// The export formats by lower-case extension.
+// The export formats by lower-case extension: the label rendered and encoded.
 struct ExportFormat {
     QStringView extension;
-    QByteArray (*encode)(const QImage &);
+    QByteArray (*write)(const TSleevoForm &form);
 };
+template <QByteArray (*encode)(const QImage &)>
+QByteArray encoded(const TSleevoForm &form)
+{
+    return encode(renderLabelImage(form));
+}
 constexpr ExportFormat kExportFormats[] = {
-    {u".jpg", encodeJpeg}, {u".jpeg", encodeJpeg}, {u".bmp", encodeBmp},
-    {u".png", encodePng},  {u".gif", encodeGif},
+    {u".jpg", encoded<encodeJpeg>}, {u".jpeg", encoded<encodeJpeg>}, {u".bmp", encoded<encodeBmp>},
+    {u".png", encoded<encodePng>},  {u".gif", encoded<encodeGif>},   {u".pdf", renderLabelPdf},
 };
 
 const ExportFormat *exportFormat(const QString &ext)
@@ -87,7 +93,7 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         return;
 
     // 8.-9.
-    writePictureFile(name, format->encode(renderLabelImage(*this)));
+    writePictureFile(name, format->write(*this));
 
     // 10.
     SavePath = folderOf(name);
@@ -96,26 +102,21 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
 void TSleevoForm::PrintSpeedButtonClick(QObject *)
 {
     // 1.
-    QPaintDevice *printer = mDialogs->printDialog();
+    const TPrintChoice choice = mDialogs->printDialog(PrinterOffsets);
+    QPaintDevice *printer = choice.printer;
     if (!printer)
         return;
 
-    // 2.-3.
+    // 2.-3. The job ends on every path once begun (6.).
     Mover->SetNodesVisible(false);
-    QPainter page;
-    if (!page.begin(printer))
-        throw AppError(QStringLiteral("The print job could not be started"));
+    TPrintPage page(printer);
 
-    // 6. The job ends on every path once begun.
-    struct EndJob {
-        QPainter &page;
-        ~EndJob() { page.end(); }
-    } endJob{page};
-
-    // 4.-5. The physical size at the printer's own resolution on each axis.
+    // 4.-5. The physical size at the printer's own resolution on each axis,
+    // moved by the printer's calibration when it has one.
+    const int dpiX = printer->logicalDpiX(), dpiY = printer->logicalDpiY();
+    page.painter().translate(offsetPixels(PrinterOffsets.offset(choice.name), dpiX, dpiY));
     const int size = isMiniType(TypeRadioGroup->itemIndex()) ? kMiniSize : kStandardSize;
-    RenderLabel(*this, page, pixelsFromHundredthsMm(printer->logicalDpiX(), size),
-                pixelsFromHundredthsMm(printer->logicalDpiY(), size));
+    RenderLabel(*this, page.painter(), pixelsFromHundredthsMm(dpiX, size), pixelsFromHundredthsMm(dpiY, size));
 }
 
 } // namespace sleevo

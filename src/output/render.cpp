@@ -1,12 +1,20 @@
 #include "output/render.h"
 
 #include "app/sleevoform.h"
+#include "platform/dispatch.h"
 #include "surface/itemlabel.h"
+#include "surface/labeltypes.h"
 #include "surface/painting.h"
 #include "surface/picture.h"
 #include "surface/shape.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <cmath>
 
 namespace sleevo {
 
@@ -24,35 +32,126 @@ void paintShapeElement(QPainter &p, const TShape *shape)
     p.restore();
 }
 
+// Device units of the PDF page: fine enough that no coordinate is rounded visibly.
+constexpr int kPdfResolution = 1200;
+
+// The toolkit rounds a PDF page to whole points (120 mm would be 340 pt, 0.06 mm
+// short) but writes the box with six decimals: the exact size, written in the
+// same number of characters, leaves every offset in the file as it was.
+void setExactMediaBox(QByteArray &pdf, qreal sidePt)
+{
+    const QByteArray rounded = QByteArray::number(std::round(sidePt), 'f', 6);
+    const QByteArray exact = QByteArray::number(sidePt, 'f', 6);
+    const QByteArray from = "/MediaBox [0 0 " + rounded + ' ' + rounded + ']';
+    const qsizetype at = pdf.indexOf(from);
+    if (at < 0 || exact.size() != rounded.size())
+        return;
+    pdf.replace(at, from.size(), "/MediaBox [0 0 " + exact + ' ' + exact + ']');
+}
+
+// The label's elements over white in the surface's paint order, clipped to the
+// label's shape. For pixels the clip and the hole are the surface's own pixel
+// regions and each item is copied as the screen shows it; for a vector target
+// they are exact curves, texts stay text and the picture keeps its own pixels.
+void paintLabel(const TSleevoForm &form, QPainter &p, bool vector)
+{
+    const QWidget *surface = form.Panel3;
+    const QRect all(QPoint(0, 0), surface->size());
+    const bool disc = !form.Panel5->isHidden();
+
+    // 1. White everywhere, also where the window shows the workspace.
+    p.fillRect(all, Qt::white);
+
+    // 2. The surface's contents in its paint order, clipped to the label's shape.
+    if (vector) {
+        QPainterPath shape;
+        if (isCaseType(form.TypeRadioGroup->itemIndex()))
+            shape.addRect(all);
+        else
+            shape.addEllipse(all);
+        if (disc) {
+            QPainterPath hole;
+            hole.addEllipse(form.Panel5->geometry());
+            shape -= hole;
+        }
+        p.setClipPath(shape);
+    } else {
+        p.setClipRegion(surface->mask().isEmpty() ? QRegion(all) : surface->mask());
+    }
+    paintShapeElement(p, form.Shape1);
+    paintShapeElement(p, form.Shape2);
+    if (!form.Image->isHidden())
+        form.Image->paintTo(p, form.Image->pos(), vector);
+    for (const TItemLabel *item : form.ItemSlots) {
+        if (item->isHidden())
+            continue;
+        if (vector)
+            item->paintTo(p, item->pos());
+        else
+            p.drawImage(item->pos(), item->drawing());
+    }
+
+    // 3. The hole, white over everything (cut out of the clip for vectors).
+    if (disc && !vector) {
+        p.setClipRegion(form.Panel5->mask().translated(form.Panel5->pos()));
+        p.fillRect(form.Panel5->geometry(), Qt::white);
+    }
+}
+
 } // namespace
 
 QImage renderLabelImage(const TSleevoForm &form)
 {
-    const QWidget *surface = form.Panel3;
-    QImage image(surface->size(), QImage::Format_RGB32);
+    QImage image(form.Panel3->size(), QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
-
-    // 1. White everywhere, also where the window shows the workspace.
-    image.fill(Qt::white);
     QPainter p(&image);
-
-    // 2. The surface's contents in its paint order, clipped to the label's shape.
-    p.setClipRegion(surface->mask().isEmpty() ? QRegion(image.rect()) : surface->mask());
-    paintShapeElement(p, form.Shape1);
-    paintShapeElement(p, form.Shape2);
-    if (!form.Image->isHidden())
-        form.Image->paintTo(p, form.Image->pos());
-    for (const TItemLabel *item : form.ItemSlots) {
-        if (!item->isHidden())
-            p.drawImage(item->pos(), item->drawing());
-    }
-
-    // 3. The hole, white over everything.
-    if (!form.Panel5->isHidden()) {
-        p.setClipRegion(form.Panel5->mask().translated(form.Panel5->pos()));
-        p.fillRect(form.Panel5->geometry(), Qt::white);
-    }
+    paintLabel(form, p, false);
     return image;
+}
+
+QByteArray renderLabelPdf(const TSleevoForm &form)
+{
+    const int sizeMm = (isMiniType(form.TypeRadioGroup->itemIndex()) ? kMiniSize : kStandardSize) / 100;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setCreator(QCoreApplication::applicationName());
+    pdf.setResolution(kPdfResolution);
+    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter, QString(),
+                                            QPageSize::ExactMatch),
+                                  QPageLayout::Portrait, QMarginsF()));
+    QPainter p;
+    if (!p.begin(&pdf))
+        throw AppError(QStringLiteral("The PDF could not be made"));
+    // Pictures go in deflated, never as JPEG, and a stretched one is smoothed by
+    // the viewer as on screen.
+    p.setRenderHint(QPainter::LosslessImageRendering);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The surface's W × H pixels span the label's physical size.
+    const qreal across = sizeMm / 25.4 * kPdfResolution;
+    p.scale(across / form.Panel3->width(), across / form.Panel3->height());
+    paintLabel(form, p, true);
+    if (!p.end())
+        throw AppError(QStringLiteral("The PDF could not be made"));
+    setExactMediaBox(bytes, QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter).definitionSize()
+                                .width() / 25.4 * 72);
+    return bytes;
+}
+
+TPrintPage::TPrintPage(QPaintDevice *printer)
+{
+    // The toolkit's default margins would move the label off the printable corner.
+    if (auto *paper = dynamic_cast<QPrinter *>(printer)) {
+        paper->setFullPage(false);
+        const QPageLayout layout = paper->pageLayout();
+        paper->setPageMargins(layout.minimumMargins(), layout.units());
+    }
+    if (!mPainter.begin(printer))
+        throw AppError(QStringLiteral("The print job could not be started"));
+    // The label's own pixels on the page, not a JPEG copy of them.
+    mPainter.setRenderHint(QPainter::LosslessImageRendering);
 }
 
 void RenderLabel(const TSleevoForm &form, QPainter &target, int DW, int DH)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
-class QPainter;
+#include <QPainter>
 
 namespace sleevo {
 
@@ -13,9 +14,30 @@ class TSleevoForm;
 // by the same functions that paint the surface on screen.
 QImage renderLabelImage(const TSleevoForm &form);
 
+// The label as a one-page PDF whose page is the label's physical size, drawn as
+// the rendering above but in vectors: texts as text in their fonts, outlines as
+// curves, the background picture losslessly at its own resolution, all clipped to
+// the disc with the hole cut out.
+QByteArray renderLabelPdf(const TSleevoForm &form);
+
 // Draws the label into (0, 0)-(DW, DH) of target: a plain copy at W × H, otherwise
 // every label pixel becomes a block of target pixels (no smoothing), the factors
 // DW / W and DH / H independent.
 void RenderLabel(const TSleevoForm &form, QPainter &target, int DW, int DH);
+
+// A one-page print job: begun on printer with the page's origin at the corner of
+// the printable area (paper and orientation as chosen), images kept lossless,
+// and ended on every path once begun. Raises AppError when it cannot start.
+class TPrintPage {
+public:
+    explicit TPrintPage(QPaintDevice *printer);
+    ~TPrintPage() { mPainter.end(); }
+    TPrintPage(const TPrintPage &) = delete;
+    TPrintPage &operator=(const TPrintPage &) = delete;
+    QPainter &painter() { return mPainter; }
+
+private:
+    QPainter mPainter;
+};
 
 } // namespace sleevo

@@ -10,6 +10,36 @@ namespace sleevo {
 
 enum class MsgButton { None, Ok, Yes, No, Cancel };
 
+// A printer's correction of where it puts the page, in tenths of a millimetre,
+// right and down positive.
+struct PrintOffset {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PrintOffset &o) const { return x == o.x && y == o.y; }
+};
+
+// Offsets go up to this far either way.
+constexpr int kMaxPrintOffset = 200;
+constexpr double kMaxPrintOffsetMm = kMaxPrintOffset / 10.0;
+
+// What the print dialog's "Calibration" tab works on.
+class TPrintCalibration {
+public:
+    virtual ~TPrintCalibration() = default;
+    // The offset kept for a printer; zero when none is.
+    virtual PrintOffset offset(const QString &printer) = 0;
+    // Keeps a printer's offset for every print on it from now on.
+    virtual void setOffset(const QString &printer, PrintOffset offset) = 0;
+    // Prints the calibration page on printer, shifted by offset; raises AppError.
+    virtual void printCalibrationPage(QPaintDevice &printer, PrintOffset offset) = 0;
+};
+
+// The printer confirmed in the print dialog: none when it was cancelled.
+struct TPrintChoice {
+    QPaintDevice *printer = nullptr;
+    QString name;
+};
+
 // A file dialog's settings, kept by its owner between uses: the file name last
 // chosen, the filter ("Description|*.a;*.b|…") with the entry last used (from 1),
 // the initial folder last given and the default extension.
@@ -56,10 +86,11 @@ public:
     // The save dialog, without its own overwrite question.
     virtual bool saveFileDialog(TFileDialog &dialog) = 0;
 
-    // The print dialog: printer, its properties, copies and collation. Returns the
-    // chosen printer, kept for the next print, or nothing when cancelled; raises
-    // AppError when there is no printer at all.
-    virtual QPaintDevice *printDialog() = 0;
+    // The print dialog: printer, its properties, copies and collation, and a
+    // "Calibration" tab with the offsets of the printer shown. Returns the chosen
+    // printer, kept for the next print, or nothing when cancelled; raises AppError
+    // when there is no printer at all.
+    virtual TPrintChoice printDialog(TPrintCalibration &calibration) = 0;
 };
 
 } // namespace sleevo

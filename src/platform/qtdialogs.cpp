@@ -4,16 +4,19 @@
 #include "platform/fontdialog.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace sleevo {
 
@@ -160,7 +163,7 @@ bool QtDialogs::fileDialog(TFileDialog &d, bool save)
     return true;
 }
 
-QPaintDevice *QtDialogs::printDialog()
+TPrintChoice QtDialogs::printDialog(TPrintCalibration &calibration)
 {
     if (QPrinterInfo::availablePrinters().isEmpty())
         throw AppError(QStringLiteral("There is no default printer currently selected"));
@@ -168,7 +171,73 @@ QPaintDevice *QtDialogs::printDialog()
         mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(mPrinter.get(), mOwner);
     dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies);
-    return dialog.exec() == QDialog::Accepted ? mPrinter.get() : nullptr;
+    auto *tab = new TCalibrationTab(calibration);
+    tab->setPrinter(mPrinter->printerName());
+    dialog.setOptionTabs({tab});
+    // The tab follows the printer chosen in the dialog's list.
+    if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
+        QObject::connect(printers, &QComboBox::currentTextChanged, tab, &TCalibrationTab::setPrinter);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return {mPrinter.get(), mPrinter->printerName()};
+}
+
+TCalibrationTab::TCalibrationTab(TPrintCalibration &calibration, QWidget *parent)
+    : QWidget(parent), mCalibration(calibration)
+{
+    setWindowTitle(QStringLiteral("Calibration"));
+    auto *form = new QFormLayout(this);
+    auto spin = [this] {
+        auto *box = new QDoubleSpinBox(this);
+        box->setRange(-kMaxPrintOffsetMm, kMaxPrintOffsetMm);
+        box->setDecimals(1);
+        box->setSingleStep(0.1);
+        box->setSuffix(QStringLiteral(" mm"));
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
+            if (!mShowing)
+                mCalibration.setOffset(mPrinter, shown());
+        });
+        return box;
+    };
+    Horizontal = spin();
+    Vertical = spin();
+    form->addRow(QStringLiteral("&Horizontal offset (right):"), Horizontal);
+    form->addRow(QStringLiteral("&Vertical offset (down):"), Vertical);
+    PrintPageButton = new QPushButton(QStringLiteral("Print &calibration page"), this);
+    connect(PrintPageButton, &QPushButton::clicked, this, &TCalibrationTab::printPage);
+    form->addRow(PrintPageButton);
+    auto *help = new QLabel(QStringLiteral("The page shows the label's outline, its centre and millimetre "
+                                           "scales. Print it on a disc or sheet, read off how far the "
+                                           "printer shifts it and enter the correction here."),
+                            this);
+    help->setWordWrap(true);
+    form->addRow(help);
+}
+
+void TCalibrationTab::setPrinter(const QString &name)
+{
+    mPrinter = name;
+    const PrintOffset offset = mCalibration.offset(name);
+    mShowing = true;
+    Horizontal->setValue(offset.x / 10.0);
+    Vertical->setValue(offset.y / 10.0);
+    mShowing = false;
+}
+
+PrintOffset TCalibrationTab::shown() const
+{
+    return {int(std::nearbyint(Horizontal->value() * 10)), int(std::nearbyint(Vertical->value() * 10))};
+}
+
+void TCalibrationTab::printPage()
+{
+    // Raised inside the print dialog's own loop, so reported here.
+    try {
+        QPrinter printer(QPrinterInfo::printerInfo(mPrinter), QPrinter::HighResolution);
+        mCalibration.printCalibrationPage(printer, shown());
+    } catch (const AppError &e) {
+        QMessageBox::critical(this, applicationTitle(), errorReportText(e.message()));
+    }
 }
 
 } // namespace sleevo

@@ -2,12 +2,35 @@
 
 #include "platform/dialogs.h"
 
+#include <QDoubleSpinBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QPrinter>
 #include <memory>
 #include <QWidget>
 
 namespace sleevo {
+
+// The print dialog's "Calibration" tab: the shown printer's horizontal and
+// vertical offsets in millimetres, kept as they change, and a button that prints
+// the calibration page with them.
+class TCalibrationTab : public QWidget {
+public:
+    explicit TCalibrationTab(TPrintCalibration &calibration, QWidget *parent = nullptr);
+    void setPrinter(const QString &name);
+
+    QDoubleSpinBox *Horizontal = nullptr;
+    QDoubleSpinBox *Vertical = nullptr;
+    QPushButton *PrintPageButton = nullptr;
+
+private:
+    PrintOffset shown() const;
+    void printPage();
+
+    TPrintCalibration &mCalibration;
+    QString mPrinter;
+    bool mShowing = false;
+};
 
 class QtDialogs : public TDialogs {
 public:
@@ -23,7 +46,7 @@ public:
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
     bool saveFileDialog(TFileDialog &dialog) override;
-    QPaintDevice *printDialog() override;
+    TPrintChoice printDialog(TPrintCalibration &calibration) override;
 
 private:
     bool fileDialog(TFileDialog &dialog, bool save);

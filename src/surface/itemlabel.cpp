@@ -58,9 +58,18 @@ const QImage &TItemLabel::drawing() const
         mDrawing = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         mDrawing.fill(Qt::transparent);
         QPainter painter(&mDrawing);
-        paintItemText(painter, mDrawing.rect(), mText, drawFont(), toQColor(mFont.color, palette()));
+        paintTo(painter, QPoint(0, 0));
     }
     return mDrawing;
+}
+
+void TItemLabel::paintTo(QPainter &painter, QPoint origin) const
+{
+    const QRect box(origin, size());
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    paintItemText(painter, box, mText, drawFont(), toQColor(mFont.color, palette()));
+    painter.restore();
 }
 
 void TItemLabel::adjustBounds()

@@ -27,6 +27,9 @@ public:
     // The item as drawn in its box, with a transparent background; kept until the
     // text, font or size changes, so repaints over it only copy pixels.
     const QImage &drawing() const;
+    // Draws the text into painter, its box's top-left corner at origin and cut at
+    // the box's edges, as text the target keeps (selectable in a PDF).
+    void paintTo(QPainter &painter, QPoint origin) const;
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -61,7 +61,7 @@ void TImage::setBoxHeight(int height)
     resize(acceptedSize(QSize(width(), height)));
 }
 
-void TImage::paintTo(QPainter &painter, QPoint origin) const
+void TImage::paintTo(QPainter &painter, QPoint origin, bool ownResolution) const
 {
     if (mPicture.isEmpty() || width() <= 0 || height() <= 0)
         return;
@@ -72,7 +72,7 @@ void TImage::paintTo(QPainter &painter, QPoint origin) const
         painter.restore();
         return;
     }
-    if (mPicture.isDrawing()) {
+    if (mPicture.isDrawing() || ownResolution) {
         mPicture.draw(painter, QRect(origin, size()));
         return;
     }

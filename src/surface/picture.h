@@ -32,7 +32,9 @@ public:
     QSize acceptedSize(QSize requested) const override;
 
     // Draws the element as the surface shows it, its box's top-left corner at origin.
-    void paintTo(QPainter &painter, QPoint origin) const;
+    // With ownResolution a stretched picture is drawn from its own pixels, for
+    // targets finer than the screen, not from the copy scaled for the screen.
+    void paintTo(QPainter &painter, QPoint origin, bool ownResolution = false) const;
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -1,4 +1,5 @@
 #include "mover/mover.h"
+#include "output/calibration.h"
 #include "output/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
@@ -8,12 +9,15 @@
 #include "surface/picture.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <gif_lib.h>
 #include <optional>
@@ -42,6 +46,35 @@ TFont bigFont(TColor color)
     f.color = color;
     return f;
 }
+
+// A poppler tool's standard output; a failure to run it fails the test.
+QByteArray runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+// The rows of "pdfimages -list" below its two header lines, split at blanks.
+QList<QStringList> pdfImages(const QString &pdf)
+{
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(runTool("pdfimages", {"-list", pdf})).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        rows << lines[i].split(u' ', Qt::SkipEmptyParts);
+    return rows;
+}
+
+// Offsets kept in memory, calibration pages counted.
+struct MemoryCalibration : TPrintCalibration {
+    PrintOffset offset(const QString &printer) override { return offsets.value(printer); }
+    void setOffset(const QString &printer, PrintOffset offset) override { offsets[printer] = offset; }
+    void printCalibrationPage(QPaintDevice &, PrintOffset offset) override { pages << offset; }
+    QMap<QString, PrintOffset> offsets;
+    QList<PrintOffset> pages;
+};
 
 } // namespace
 
@@ -203,6 +236,7 @@ TEST_F(OutputTest, ExportNamesAndFormats)
         {"b.jpg", "b.jpg", "\xFF\xD8\xFF", ""},
         {"c.bmp", "c.bmp", "BM", ""},
         {"d.GIF", "d.GIF", "GIF87a", ""},
+        {"e.pdf", "e.pdf", "%PDF-", ""},
         {"label.tif", "", {}, "Unknown picture file extension (.tif)"},
         {"LABEL.Tif", "", {}, "Unknown picture file extension (.Tif)"},
         {"kept.tif", "", {}, "Unknown picture file extension (.tif)"},
@@ -227,6 +261,8 @@ TEST_F(OutputTest, ExportNamesAndFormats)
     EXPECT_EQ(contents(path("kept.tif")), "old") << "an unwritable name asks nothing and keeps the file";
     EXPECT_EQ(form->SavePictureDialog.FileName, path("dot.")) << "the last name, kept";
     EXPECT_EQ(dialogs->lastFileDialog.DefaultExt, "");
+    EXPECT_TRUE(
+        dialogs->lastFileDialog.Filter.endsWith("|Bitmaps (*.bmp)|*.bmp|Portable Document Format (*.pdf)|*.pdf"));
     EXPECT_TRUE(dialogs->calls.filter("question").isEmpty());
 }
 
@@ -290,6 +326,69 @@ TEST_F(OutputTest, FailedExportReportsLeavesNothingAndKeepsSavePath)
     EXPECT_EQ(contents(path("good.png")), good) << "the good file stays";
     EXPECT_EQ(form->SavePath, "/before/");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"blocker", "good.png"}));
+}
+
+TEST_F(OutputTest, PdfExportIsTheLabelInVectorsAtItsPhysicalSize)
+{
+    const QImage picture = colourful(700, 500); // finer than the screen shows it
+    loadPicture(picture);
+    form->StretchRadioGroup->setItemIndex(3);
+    insertText("Selectable title");
+    insertText("Sleevo && co");
+    block(0x2080E0, QPoint(150, 300));
+    struct Case {
+        int type;
+        double pt; // 120 or 80 mm in points
+    } cases[] = {{0, 340.157}, {3, 226.772}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        form->TypeRadioGroup->setItemIndex(c.type);
+        const QString pdf = exportAs(path(QStringLiteral("label%1.PDF").arg(c.type)));
+        EXPECT_EQ(form->SavePath, dir.path() + "/");
+
+        const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}));
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages: +1\n"))) << info.toStdString();
+        const QRegularExpressionMatch size = QRegularExpression("Page size: +([0-9.]+) x ([0-9.]+) pts").match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble(), c.pt, 0.01);
+        EXPECT_NEAR(size.captured(2).toDouble(), c.pt, 0.01);
+
+        // Blanks come out where the reader guesses them from the glyphs' places.
+        const QString text = QString::fromUtf8(runTool("pdftotext", {pdf, "-"})).remove(u' ');
+        EXPECT_TRUE(text.contains("Selectabletitle")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Sleevo&co")) << "one & drawn for two";
+
+        QList<QStringList> images = pdfImages(pdf);
+        images.removeIf([](const QStringList &row) { return row.value(2) != "image"; }); // masks
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0].mid(3, 2), (QStringList{"700", "500"})) << "the picture's own pixels";
+        EXPECT_EQ(images[0].value(8), "image") << "deflated, not jpeg";
+        runTool("pdfimages", {"-png", pdf, path("picture")});
+        EXPECT_TRUE(QImage(path("picture-000.png")).convertToFormat(QImage::Format_RGB32) == picture);
+        QFile::remove(path("picture-000.png"));
+        QFile::remove(path("picture-001.png"));
+
+        // At the screen's 96 pixels per inch the page shows the PNG export, up to
+        // the smoothing of edges: each pixel has a close match among its neighbours.
+        const QImage png = renderLabelImage(*form);
+        runTool("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, path("page")});
+        const QImage page = QImage(path("page.png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_GE(page.width(), png.width());
+        ASSERT_LE(page.width(), png.width() + 1);
+        auto close = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 96;
+        };
+        int unmatched = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = page.valid(x + dx, y + dy) && close(png.pixel(x, y), page.pixel(x + dx, y + dy));
+                unmatched += !found;
+            }
+        EXPECT_LT(unmatched, png.width() * png.height() / 500) << unmatched << " pixels unlike the export";
+    }
 }
 
 TEST(ExportRules, Extension)
@@ -463,6 +562,43 @@ TEST_F(OutputTest, PrintsAtThePrintersResolutionOnEachAxis)
     }
 }
 
+TEST_F(OutputTest, PrintedPageHoldsTheLabelsOwnPixelsAtThePrintableOrigin)
+{
+    loadPicture(colourful(300, 200));
+    block(0x2080E0, QPoint(120, 150)); // coloured text: a lossy copy fringes it
+    form->TypeRadioGroup->setItemIndex(1); // square: the outline marks the label's extent
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path("label.pdf"));
+    pdf.setResolution(600);
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    dialogs->printer = &pdf;
+    dialogs->answerPrint();
+    form->PrintSpeedButtonClick(form->PrintSpeedButton);
+    EXPECT_EQ(pdf.pageLayout().orientation(), QPageLayout::Landscape) << "the dialog's choice kept";
+
+    const QList<QStringList> images = pdfImages(path("label.pdf"));
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].mid(3, 2), (QStringList{"453", "453"}));
+    EXPECT_EQ(images[0].value(8), "image") << "deflated, not jpeg";
+    runTool("pdfimages", {"-png", path("label.pdf"), path("image")});
+    EXPECT_TRUE(QImage(path("image-000.png")).convertToFormat(QImage::Format_RGB32) == renderLabelImage(*form))
+        << "the label's pixels, unchanged";
+
+    // 120 mm at 600 pixels per inch is 2834 pixels, from the page's very corner.
+    runTool("pdftoppm", {"-r", "600", "-x", "0", "-y", "0", "-W", "2900", "-H", "2900", "-gray", "-png",
+                         "-singlefile", path("label.pdf"), path("page")});
+    const QImage page(path("page.png"));
+    ASSERT_EQ(page.size(), QSize(2900, 2900));
+    for (int at : {0, 2833}) {
+        SCOPED_TRACE(at);
+        EXPECT_LT(qGray(page.pixel(at, 1400)), 64) << "the left and right outline";
+        EXPECT_LT(qGray(page.pixel(1400, at)), 64) << "the top and bottom outline";
+    }
+    EXPECT_EQ(qGray(page.pixel(2836, 1400)), 255) << "nothing beyond the label";
+    EXPECT_EQ(qGray(page.pixel(1400, 2836)), 255);
+}
+
 TEST_F(OutputTest, PrintToPdfAndWithoutAPrinter)
 {
     QPrinter pdf(QPrinter::HighResolution);
@@ -487,8 +623,9 @@ TEST(PrintDialog, NoPrinterAtAllGivesTheMessage)
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     QtDialogs dialogs;
+    MemoryCalibration calibration;
     try {
-        dialogs.printDialog();
+        dialogs.printDialog(calibration);
         FAIL() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.message(), "There is no default printer currently selected");
@@ -588,3 +725,147 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolutionCase{"ppi144", 144, 680, 85, 453, 124},
                       ResolutionCase{"ppi192", 192, 907, 113, 604, 166}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Calibration, OffsetTexts)
+{
+    struct Case {
+        const char *text;
+        PrintOffset offset;
+    } cases[] = {
+        {"1.5,-0.7", {15, -7}}, {" -20.0 , 20.0", {-200, 200}}, {"25,-99", {200, -200}},
+        {"0.25,0.35", {2, 4}}, // halves to even
+        {"1.5", {}},            {"a,b", {}},                      {"", {}},
+        {"nan,1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(parseOffset(c.text) == c.offset) << parseOffset(c.text).x << "," << parseOffset(c.text).y;
+    }
+    EXPECT_EQ(formatOffset({15, -7}), "1.5,-0.7");
+    EXPECT_EQ(formatOffset({-200, 0}), "-20.0,0.0");
+    EXPECT_EQ(offsetPixels({15, -7}, 600, 1200), QPoint(35, -33)) << "per axis, truncated toward zero";
+}
+
+namespace {
+// Where the right and bottom outlines of a square label lie on a page.
+void expectLabelAt(const QImage &page, QPoint at, QSize size)
+{
+    const int right = at.x() + size.width() - 1, bottom = at.y() + size.height() - 1;
+    const int midX = at.x() + size.width() / 2, midY = std::max(0, at.y()) + 100;
+    EXPECT_EQ(page.pixelColor(right, midY), QColor(Qt::black)) << "the right outline";
+    EXPECT_EQ(page.pixelColor(right + 1, midY), QColor(Qt::gray)) << "nothing beyond";
+    EXPECT_EQ(page.pixelColor(midX, bottom), QColor(Qt::black)) << "the bottom outline";
+    EXPECT_EQ(page.pixelColor(midX, bottom + 1), QColor(Qt::gray));
+    if (at.x() > 0) {
+        EXPECT_EQ(page.pixelColor(at.x(), midY), QColor(Qt::black)) << "the left outline";
+        EXPECT_EQ(page.pixelColor(at.x() - 1, midY), QColor(Qt::gray));
+    }
+}
+} // namespace
+
+TEST_F(OutputTest, CalibrationMovesEveryPrintOnItsPrinterOnly)
+{
+    form->TypeRadioGroup->setItemIndex(1); // square: the outline marks the label's extent
+    struct Case {
+        int dpiX, dpiY;
+        QPoint shift; // of 1.5 mm right and 0.7 mm up
+        QSize printed;
+    } cases[] = {{600, 600, {35, -16}, {2834, 2834}}, {1200, 600, {70, -16}, {5669, 2834}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpiX);
+        QImage page(6000, 3000, QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(c.dpiX / 0.0254));
+        page.setDotsPerMeterY(qRound(c.dpiY / 0.0254));
+        dialogs->printer = &page;
+        auto print = [&](const QString &printer, std::function<void(TPrintCalibration &)> inTab = {}) {
+            page.fill(Qt::gray);
+            dialogs->answerPrint(printer, std::move(inTab));
+            form->PrintSpeedButtonClick(form->PrintSpeedButton);
+        };
+        print("Disc printer", [](TPrintCalibration &tab) { tab.setOffset("Disc printer", {15, -7}); });
+        expectLabelAt(page, c.shift, c.printed);
+        print("Disc printer");
+        expectLabelAt(page, c.shift, c.printed);
+        print("Office printer");
+        expectLabelAt(page, {0, 0}, c.printed);
+        print("Disc printer", [](TPrintCalibration &tab) { tab.setOffset("Disc printer", {}); });
+        expectLabelAt(page, {0, 0}, c.printed);
+        print("Disc printer", [](TPrintCalibration &tab) { tab.setOffset("Disc printer", {15, -7}); });
+    }
+}
+
+TEST_F(OutputTest, OffsetsKeptPerPrinterInASectionOfTheirOwnNeverInLabelsOrExports)
+{
+    QTemporaryDir exeFolder;
+    createForm(96, QSize(1920, 1040), exeFolder.path());
+    QImage page(3000, 3000, QImage::Format_RGB32);
+    dialogs->printer = &page;
+    for (const auto &[printer, offset] : {std::pair{"Disc printer", PrintOffset{15, -7}},
+                                         std::pair{"Label Writer", PrintOffset{-200, 3}}}) {
+        dialogs->answerPrint(printer, [&](TPrintCalibration &tab) { tab.setOffset(printer, offset); });
+        form->PrintSpeedButtonClick(form->PrintSpeedButton);
+    }
+    insertText("Calibrated");
+    saveAs(path("label.lbl"));
+    const QByteArray labelFile = contents(path("label.lbl"));
+    EXPECT_FALSE(labelFile.contains("calibration") || labelFile.contains("Disc printer")) << labelFile.toStdString();
+    const QImage exported = QImage::fromData(contents(exportAs(path("label.png"))));
+    EXPECT_TRUE(exported.convertToFormat(QImage::Format_RGB32) == renderLabelImage(*form)) << "exports never move";
+
+    createForm(96, QSize(1920, 1040), exeFolder.path()); // closes the first window
+    const QString ini = QString::fromUtf8(contents(exeFolder.filePath("config.ini")));
+    EXPECT_TRUE(ini.contains(QRegularExpression("^\\[config\\]\r?\nsavepath=[^\n]*\n+\\[calibration\\]\r?\n"
+                                                "Disc printer=1.5,-0.7\r?\nLabel Writer=-20.0,0.3\r?\n")))
+        << ini.toStdString();
+    EXPECT_TRUE(form->PrinterOffsets.offset("Disc printer") == (PrintOffset{15, -7}));
+    EXPECT_TRUE(form->PrinterOffsets.offset("label writer") == (PrintOffset{-200, 3})) << "names match as keys do";
+    EXPECT_TRUE(form->PrinterOffsets.offset("Other") == PrintOffset{});
+}
+
+TEST_F(OutputTest, CalibrationPageShowsTheOutlineAndCentreWhereTheOffsetPutsThem)
+{
+    QImage page(3000, 3000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(600 / 0.0254));
+    page.setDotsPerMeterY(qRound(600 / 0.0254));
+    form->PrinterOffsets.printCalibrationPage(page, {10, 20}); // 23 and 47 pixels
+    const QPoint centre(1417 + 23, 1417 + 47);
+    EXPECT_LT(qGray(page.pixel(centre)), 128) << "the cross";
+    EXPECT_LT(qGray(page.pixel(centre + QPoint(200, 0))), 128);
+    EXPECT_LT(qGray(page.pixel(centre - QPoint(0, 200))), 128);
+    EXPECT_EQ(qGray(page.pixel(centre + QPoint(200, 200))), 255);
+    // The disc's edge, away from the scales: dark on it, white just outside.
+    for (double degrees : {150.0, 240.0, 330.0}) {
+        SCOPED_TRACE(degrees);
+        const double a = qDegreesToRadians(degrees);
+        auto at = [&](double r) { return centre + QPoint(qRound(r * std::cos(a)), qRound(r * std::sin(a))); };
+        EXPECT_LT(qGray(page.pixel(at(1416))), 128);
+        EXPECT_EQ(qGray(page.pixel(at(1421))), 255);
+    }
+}
+
+TEST(CalibrationTab, ShowsAndKeepsTheOffsetsOfThePrinterShown)
+{
+    MemoryCalibration calibration;
+    calibration.offsets["Disc printer"] = {15, -7};
+    TCalibrationTab tab(calibration);
+    EXPECT_EQ(tab.windowTitle(), "Calibration");
+    EXPECT_EQ(tab.Horizontal->minimum(), -20.0);
+    EXPECT_EQ(tab.Horizontal->maximum(), 20.0);
+    EXPECT_EQ(tab.Vertical->singleStep(), 0.1);
+    EXPECT_EQ(tab.Vertical->decimals(), 1);
+
+    tab.setPrinter("Disc printer");
+    EXPECT_EQ(tab.Horizontal->value(), 1.5);
+    EXPECT_EQ(tab.Vertical->value(), -0.7);
+    tab.Vertical->setValue(-0.9);
+    EXPECT_TRUE(calibration.offsets["Disc printer"] == (PrintOffset{15, -9}));
+    tab.setPrinter("Office printer");
+    EXPECT_EQ(tab.Horizontal->value(), 0.0);
+    EXPECT_FALSE(calibration.offsets.contains("Office printer")) << "showing keeps nothing";
+    tab.Horizontal->setValue(25);
+    EXPECT_TRUE(calibration.offsets["Office printer"] == (PrintOffset{200, 0}));
+    tab.PrintPageButton->click();
+    ASSERT_EQ(calibration.pages.size(), 1);
+    EXPECT_TRUE(calibration.pages[0] == (PrintOffset{200, 0}));
+}

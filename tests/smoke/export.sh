@@ -13,14 +13,7 @@ select_image "$work/blue.png"
 insert_text "Exported title"
 screenshot "$work/screen.png"
 
-# Export, at (427, 70) in the command strip.
-click_at 427 70
-wait_window '^Save As$'
-xdotool type --delay 10 "$work/label.png"
-xdotool key Return
-WID=$main
-for _ in $(seq 1 50); do [ -f "$work/label.png" ] && break; sleep 0.1; done
-[ -f "$work/label.png" ] || { echo "nothing exported"; exit 1; }
+export_to "$work/label.png"
 
 size=$(/usr/bin/identify -format '%wx%h' "$work/label.png")
 corner=$(pixel "$work/label.png" 2 2)

@@ -4,14 +4,15 @@
 # A test sources this file and calls begin_test "$@" first.
 
 # Runs the calling script again inside Xvfb, then gives it a work folder that
-# is removed, with the program ended, on the way out.
+# is removed, with the program ended, on the way out; AT_EXIT runs first.
 begin_test() {
     if [ -z "${SLEEVO_IN_XVFB:-}" ]; then
         exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset" "$0" "$@"
     fi
     work=$(mktemp -d)
     PROGRAM_PID=""
-    trap 'rm -rf "$work"; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+    AT_EXIT=""
+    trap 'eval "$AT_EXIT"; rm -rf "$work"; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
 }
 
 start_program() {
@@ -98,4 +99,17 @@ exit_without_saving() {
 # select_image PATH: "Select Image", the picture named in the open dialog, OK.
 select_image() {
     answer_dialog 630 150 Open "$1"
+}
+
+# export_to PATH: Export, at (427, 70) in the command strip, to PATH; fails the
+# test when nothing is written.
+export_to() {
+    local main=$WID
+    click_at 427 70
+    wait_window '^Save As$'
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    WID=$main
+    for _ in $(seq 1 50); do [ -f "$1" ] && break; sleep 0.1; done
+    [ -f "$1" ] || { echo "nothing exported"; exit 1; }
 }

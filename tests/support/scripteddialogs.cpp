@@ -95,11 +95,16 @@ bool ScriptedDialogs::saveFileDialog(TFileDialog &dialog)
     return fileDialog(QStringLiteral("save"), dialog);
 }
 
-QPaintDevice *ScriptedDialogs::printDialog()
+TPrintChoice ScriptedDialogs::printDialog(TPrintCalibration &calibration)
 {
     if (!printer)
         throw AppError(QStringLiteral("There is no default printer currently selected"));
-    return next(QStringLiteral("print")).ok ? printer : nullptr;
+    const Answer a = next(QStringLiteral("print"));
+    if (a.inTab)
+        a.inTab(calibration);
+    if (!a.ok)
+        return {};
+    return {printer, a.text};
 }
 
 } // namespace sleevo::test

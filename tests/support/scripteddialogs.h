@@ -24,6 +24,7 @@ public:
         QString text;          // inputQuery: the text typed
         TFont font;            // fontDialog: the font chosen
         TColor color = 0;      // colorDialog: the colour chosen
+        std::function<void(TPrintCalibration &)> inTab; // printDialog: what the user does in "Calibration"
     };
 
     // Answers left over mean the command asked less than the test expected.
@@ -37,7 +38,13 @@ public:
     void answerFont(const TFont &font) { push().font = font; }
     void answerColor(TColor color) { push().color = color; }
     void answerFile(const QString &path) { push().text = path; }
-    void answerPrint() { push(); }
+    // The print dialog confirmed on the printer named printerName, after inTab.
+    void answerPrint(const QString &printerName = {}, std::function<void(TPrintCalibration &)> inTab = {})
+    {
+        Answer &a = push();
+        a.text = printerName;
+        a.inTab = std::move(inTab);
+    }
 
     MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
     void notice(const QString &text) override;
@@ -47,7 +54,7 @@ public:
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
     bool saveFileDialog(TFileDialog &dialog) override;
-    QPaintDevice *printDialog() override;
+    TPrintChoice printDialog(TPrintCalibration &calibration) override;
 
     QStringList calls;
     MsgButton lastDefaultButton = MsgButton::None;

@@ -1,0 +1,152 @@
+#include "output/calibration.h"
+
+#include "app/sleevoform.h"
+#include "document/profile.h"
+#include "output/render.h"
+#include "surface/labeltypes.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace sleevo {
+
+namespace {
+
+const QString kSection = QStringLiteral("calibration");
+
+// Names the profile file cannot hold as keys are kept for this run only.
+bool storable(const QString &printer)
+{
+    return !printer.isEmpty() && !printer.contains(u'=') && printer.trimmed() == printer
+        && !printer.startsWith(u'[') && !printer.startsWith(u';');
+}
+
+int clampTenths(int tenths)
+{
+    return std::clamp(tenths, -kMaxPrintOffset, kMaxPrintOffset);
+}
+
+} // namespace
+
+PrintOffset clampOffset(PrintOffset offset)
+{
+    return {clampTenths(offset.x), clampTenths(offset.y)};
+}
+
+QString formatOffset(PrintOffset offset)
+{
+    return QString::number(offset.x / 10.0, 'f', 1) + u',' + QString::number(offset.y / 10.0, 'f', 1);
+}
+
+PrintOffset parseOffset(const QString &text)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 2)
+        return {};
+    int tenths[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        bool ok = false;
+        const double mm = parts[i].trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(mm))
+            return {};
+        tenths[i] = int(std::nearbyint(std::clamp(mm, -kMaxPrintOffsetMm, kMaxPrintOffsetMm) * 10));
+    }
+    return clampOffset({tenths[0], tenths[1]});
+}
+
+QPoint offsetPixels(PrintOffset offset, int dpiX, int dpiY)
+{
+    return {pixelsFromHundredthsMm(dpiX, offset.x * 10), pixelsFromHundredthsMm(dpiY, offset.y * 10)};
+}
+
+void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY)
+{
+    const int size = isMiniType(type) ? kMiniSize : kStandardSize;
+    const int w = pixelsFromHundredthsMm(dpiX, size);
+    const int h = pixelsFromHundredthsMm(dpiY, size);
+    auto x = [dpiX](qreal mm) { return mm * dpiX / 25.4; };
+    auto y = [dpiY](qreal mm) { return mm * dpiY / 25.4; };
+    const QPointF centre(w / 2.0, h / 2.0);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::black);
+    pen.setWidthF(x(0.15));
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The outline along the label's outermost printer pixels.
+    const QRectF outline(pen.widthF() / 2, pen.widthF() / 2, w - pen.widthF(), h - pen.widthF());
+    if (isCaseType(type))
+        painter.drawRect(outline);
+    else
+        painter.drawEllipse(outline);
+
+    // The centre cross, 10 mm each way.
+    painter.drawLine(centre - QPointF(x(10), 0), centre + QPointF(x(10), 0));
+    painter.drawLine(centre - QPointF(0, y(10)), centre + QPointF(0, y(10)));
+
+    // Scales across the label through the centre: a tick every millimetre, longer
+    // every 5, numbered every 10 with the distance from the label's edge.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, int(y(2))));
+    painter.setFont(font);
+    const int mm = size / 100;
+    for (int i = 0; i <= mm; ++i) {
+        const qreal tick = i % 10 == 0 ? 3 : i % 5 == 0 ? 2 : 1;
+        // The end ticks lie inside the label, along its outline.
+        const qreal half = pen.widthF() / 2;
+        const qreal px = std::clamp(x(i), half, w - half), py = std::clamp(y(i), half, h - half);
+        painter.drawLine(QPointF(px, centre.y() - y(tick)), QPointF(px, centre.y() + y(tick)));
+        painter.drawLine(QPointF(centre.x() - x(tick), py), QPointF(centre.x() + x(tick), py));
+        if (i % 10 == 0 && i != 0 && i != mm && i != mm / 2) {
+            const QString number = QString::number(std::min(i, mm - i));
+            painter.drawText(QRectF(px - x(5), centre.y() + y(3.5), x(10), y(3)), Qt::AlignCenter, number);
+            painter.drawText(QRectF(centre.x() + x(3.5), py - y(1.5), x(10), y(3)), Qt::AlignLeft | Qt::AlignVCenter,
+                             number);
+        }
+    }
+    painter.restore();
+}
+
+PrintOffset TPrinterOffsets::offset(const QString &printer)
+{
+    const auto known = mOffsets.constFind(printer);
+    if (known != mOffsets.constEnd())
+        return *known;
+    PrintOffset read;
+    if (storable(printer)) {
+        try {
+            const TProfile ini(mForm.SettingsFile());
+            read = parseOffset(ini.readString(kSection, printer, QString()));
+        } catch (const AppError &) {
+            // An unreadable settings file: no offset, as with none kept.
+        }
+    }
+    mOffsets.insert(printer, read);
+    return read;
+}
+
+void TPrinterOffsets::setOffset(const QString &printer, PrintOffset offset)
+{
+    mOffsets.insert(printer, clampOffset(offset));
+    mChanged.insert(printer);
+}
+
+void TPrinterOffsets::printCalibrationPage(QPaintDevice &printer, PrintOffset offset)
+{
+    TPrintPage page(&printer);
+    page.painter().translate(offsetPixels(clampOffset(offset), printer.logicalDpiX(), printer.logicalDpiY()));
+    paintCalibrationPage(page.painter(), mForm.TypeRadioGroup->itemIndex(), printer.logicalDpiX(),
+                         printer.logicalDpiY());
+}
+
+void TPrinterOffsets::write(TProfile &ini) const
+{
+    for (auto it = mOffsets.constBegin(); it != mOffsets.constEnd(); ++it) {
+        if (mChanged.contains(it.key()) && storable(it.key()))
+            ini.writeString(kSection, it.key(), formatOffset(it.value()));
+    }
+}
+
+} // namespace sleevo

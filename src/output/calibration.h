@@ -1,0 +1,56 @@
+#pragma once
+
+// Per-printer corrections of where the label lands on the page, and the page that
+// shows the user how far a printer is off.
+
+#include "platform/dialogs.h"
+
+#include <QMap>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+
+class QPainter;
+
+namespace sleevo {
+
+class TProfile;
+class TSleevoForm;
+
+// Within ±kMaxPrintOffset tenths on each axis.
+PrintOffset clampOffset(PrintOffset offset);
+
+// "1.5,-0.7": millimetres with one decimal, horizontal first.
+QString formatOffset(PrintOffset offset);
+// formatOffset's text read back, to the nearest tenth and clamped; anything
+// unreadable is no offset.
+PrintOffset parseOffset(const QString &text);
+
+// The offset in printer pixels: the pixels-from-millimetres rule on each axis.
+QPoint offsetPixels(PrintOffset offset, int dpiX, int dpiY);
+
+// The calibration page for a label type, in printer pixels from the page's
+// origin: the label's outline, a cross at its centre and millimetre scales along
+// both axes through the centre, numbered every 10 mm.
+void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY);
+
+// The offsets of the printers, by name. A printer's offset is read from
+// config.ini when first asked for; offsets set in this run are written back with
+// the remembered folders, in a section of their own.
+class TPrinterOffsets : public TPrintCalibration {
+public:
+    explicit TPrinterOffsets(const TSleevoForm &form) : mForm(form) {}
+
+    PrintOffset offset(const QString &printer) override;
+    void setOffset(const QString &printer, PrintOffset offset) override;
+    void printCalibrationPage(QPaintDevice &printer, PrintOffset offset) override;
+
+    void write(TProfile &ini) const;
+
+private:
+    const TSleevoForm &mForm;
+    QMap<QString, PrintOffset> mOffsets;
+    QSet<QString> mChanged;
+};
+
+} // namespace sleevo

@@ -1,0 +1,177 @@
+#!/bin/bash
+# In the real window, through a real print queue: a CUPS scheduler of the test's
+# own (its own configuration, spool and port on 127.0.0.1; no system service is
+# touched) with a cups-pdf queue. Print from the print dialog, then measure the
+# PDF the queue writes: one page, the label at 120 mm from the printable area's
+# corner, and the label's pixels equal to those of an Export.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "needs root, to run a scheduler and write the queue's cups-pdf settings"
+    exit 77
+fi
+begin_test "$@"
+trap 'exit 1' INT TERM HUP
+
+# The filters run as the scheduler's unprivileged user: it must reach the folders.
+chmod 755 "$work"
+cups=$work/cups
+mkdir -p "$cups"/{conf,spool,cache,state,log,out,pdfspool}
+install -d -m 1777 "$cups/tmp"
+queue=sleevo-smoke-$$
+CUPSD_PID=""
+# cups-pdf reads its settings for the queue of device cups-pdf:/NAME only from
+# its compiled-in folder; this file lives as long as the test.
+pdfconf=/etc/cups/cups-pdf-$queue.conf
+AT_EXIT='[ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null; rm -f "$pdfconf"'
+
+cat >"$cups/conf/cups-files.conf" <<EOF
+ServerRoot $cups/conf
+RequestRoot $cups/spool
+CacheDir $cups/cache
+StateDir $cups/state
+TempDir $cups/tmp
+ErrorLog $cups/log/error_log
+AccessLog $cups/log/access_log
+PageLog $cups/log/page_log
+Printcap $cups/printcap
+Sandboxing Relaxed
+FileDevice No
+EOF
+cat >"$pdfconf" <<EOF
+Out $cups/out
+AnonDirName $cups/out
+Spool $cups/pdfspool
+Log $cups/log
+EOF
+
+# A free port: a scheduler that cannot listen ends at once, so try another.
+for _ in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 20000))
+    cat >"$cups/conf/cupsd.conf" <<EOF
+LogLevel info
+Listen 127.0.0.1:$port
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+    /usr/sbin/cupsd -f -c "$cups/conf/cupsd.conf" -s "$cups/conf/cups-files.conf" &
+    CUPSD_PID=$!
+    export CUPS_SERVER=127.0.0.1:$port
+    for _ in $(seq 1 50); do
+        lpstat -r >/dev/null 2>&1 && break
+        kill -0 "$CUPSD_PID" 2>/dev/null || break
+        sleep 0.2
+    done
+    lpstat -r >/dev/null 2>&1 && break
+    kill "$CUPSD_PID" 2>/dev/null || true
+    CUPSD_PID=""
+done
+[ -n "$CUPSD_PID" ] || { echo "no scheduler"; exit 1; }
+lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null
+lpadmin -d "$queue"
+dpi=300 # the queue's resolution: that of its driver
+
+# The program runs from a folder of its own, so its config.ini is the test's.
+install -D "$1" "$work/bin/sleevo"
+/usr/bin/convert -size 500x500 gradient:'#ff2040-#2060ff' "$work/colours.png"
+start_program "$work/bin/sleevo"
+wait_window '^Sleevo - \[new\]$'
+main=$WID
+select_image "$work/colours.png"
+insert_text "Printed, not exported"
+
+# The pixels the page must hold.
+export_to "$work/label.png"
+
+# print_label: Print, at (351, 70), to the queue the dialog offers first; sets
+# pdf to what the queue wrote, and w, h, x, y to the label's extent on the page:
+# everything not white on the page's top-left corner, seen at four times the
+# printer's resolution (the outline touches the label's square on all sides).
+print_label() {
+    rm -f "$cups/out/"*.pdf
+    click_at 351 70
+    wait_window '^Print$'
+    xdotool key Return
+    WID=$main
+    await_pdf
+    measure_label
+}
+await_pdf() {
+    pdf=""
+    for _ in $(seq 1 600); do
+        pdf=$(find "$cups/out" -name '*.pdf' | head -n 1)
+        [ -n "$pdf" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ -n "$pdf" ] || { echo "the queue wrote nothing"; grep -E '^E' "$cups/log/error_log" || true; exit 1; }
+}
+measure_label() {
+    pdftoppm -r $((4 * dpi)) -x 0 -y 0 -W 6000 -H 6000 -gray -png -singlefile "$pdf" "$work/page"
+    read -r w h x y < <(/usr/bin/convert "$work/page.png" -trim -format '%w %h %X %Y\n' info:)
+    x=${x#+} y=${y#+}
+}
+mm() { awk -v p="$1" -v d=$((4 * dpi)) 'BEGIN { printf "%.3f", p * 25.4 / d }'; }
+# near MEASURED PRINTER-PIXELS: within one printer pixel either way.
+near() { [ "$1" -ge $((4 * $2 - 4)) ] && [ "$1" -le $((4 * $2 + 4)) ]; }
+
+print_label
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
+# The label's picture, out of the file as stored.
+pdfimages -list "$pdf" | tail -n +3 >"$work/images"
+pdfimages -png "$pdf" "$work/image"
+differing=$(/usr/bin/compare -metric AE "$work/label.png" "$work/image-000.png" null: 2>&1 || true)
+echo "pages $pages; label $(mm "$w") x $(mm "$h") mm at $(mm "$x"), $(mm "$y") mm from the printable" \
+    "origin; pictures: $(awk '{ printf "%s x %s %s; ", $4, $5, $9 }' "$work/images")" \
+    "pixels differing from the export: $differing"
+
+side=$((dpi * 12000 / 2540)) # 120 mm: 1417 printer pixels
+[ "$pages" = 1 ] || { echo "not one page"; exit 1; }
+near "$w" $side && near "$h" $side || { echo "not 120 mm"; exit 1; }
+# This queue's printable area is the whole sheet: its origin is the corner.
+near "$x" 0 && near "$y" 0 || { echo "not at the printable origin"; exit 1; }
+[ "$(wc -l <"$work/images")" = 1 ] && [ "$(awk '{ print $9 }' "$work/images")" = image ] \
+    || { echo "the label is not one lossless picture"; exit 1; }
+[ "$differing" = 0 ] || { echo "the printed pixels differ from the export"; exit 1; }
+exit_without_saving
+
+# Calibrated, on a "Mini Case" label: the queue's offsets in config.ini move the
+# calibration page and the next print by them.
+printf '[calibration]\n%s=2.0,1.5\n' "$queue" >>"$work/bin/config.ini"
+start_program "$work/bin/sleevo"
+wait_window '^Sleevo - \[new\]$'
+main=$WID
+click_at 650 93 # "Mini Case": 80 mm
+side=$((dpi * 8000 / 2540))
+
+# The calibration page, from the dialog's Calibration tab (Options, then the tab).
+rm -f "$cups/out/"*.pdf
+click_at 351 70
+wait_window '^Print$'
+xdotool key alt+o
+sleep 0.5
+xdotool mousemove --window "$WID" 190 133 click 1
+sleep 0.5
+xdotool key alt+c
+await_pdf
+xdotool key Escape
+WID=$main
+measure_label
+echo "calibration page: $(mm "$w") x $(mm "$h") mm at $(mm "$x"), $(mm "$y") mm"
+near "$x" $((dpi * 200 / 2540)) && near "$y" $((dpi * 150 / 2540)) && near "$w" $side && near "$h" $side \
+    || { echo "the calibration page is not the label's outline where the offsets put it"; exit 1; }
+
+print_label
+echo "calibrated 2.0, 1.5 mm: label $(mm "$w") x $(mm "$h") mm at $(mm "$x"), $(mm "$y") mm"
+near "$x" $((dpi * 200 / 2540)) && near "$y" $((dpi * 150 / 2540)) && near "$w" $side && near "$h" $side \
+    || { echo "the offsets did not move the label"; exit 1; }
+exit_without_saving
