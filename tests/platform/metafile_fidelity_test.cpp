@@ -1,0 +1,193 @@
+// Real-world metafiles drawn by the player, compared by ink with another
+// renderer's drawing of the same file (made by scripts/make-metafile-references.sh).
+
+#include "platform/dispatch.h"
+#include "platform/graphic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+using namespace sleevo;
+
+namespace {
+
+const QString kCorpus = QStringLiteral(SLEEVO_METAFILE_CORPUS);
+const QString kReferences = QStringLiteral(SLEEVO_METAFILE_REFERENCES);
+
+// A WMF with neither a placeable header nor a window: the reference renderer
+// puts it on a page of its own choosing, so there is nothing to compare with.
+constexpr const char *kUnsized = "wmf/text.wmf";
+
+// Files whose reference is itself wrong, with the share of ink that must match.
+const std::map<QString, double> kTolerance = {
+};
+
+// A pixel as it shows on the white label surface; ink is whatever is not white.
+QRgb onWhite(QRgb px)
+{
+    const int a = qAlpha(px);
+    auto mix = [&](int c) { return c + (255 - a); }; // premultiplied over white
+    return qRgb(mix(qRed(px)), mix(qGreen(px)), mix(qBlue(px)));
+}
+
+bool isInk(QRgb c)
+{
+    return std::min({qRed(c), qGreen(c), qBlue(c)}) < 215;
+}
+
+bool similar(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 80 && std::abs(qGreen(a) - qGreen(b)) <= 80
+        && std::abs(qBlue(a) - qBlue(b)) <= 80;
+}
+
+QImage flattened(const QImage &img)
+{
+    QImage out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = onWhite(line[x]);
+    }
+    return out;
+}
+
+struct InkShare {
+    qint64 ink = 0, matched = 0;
+    double share() const { return ink ? double(matched) / double(ink) : 1; }
+};
+
+// How much of a's ink has a similar colour within two pixels in b.
+InkShare inkFound(const QImage &a, const QImage &b)
+{
+    InkShare s;
+    const int w = a.width(), h = a.height();
+    for (int y = 0; y < h; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (!isInk(line[x]))
+                continue;
+            ++s.ink;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy) {
+                if (y + dy < 0 || y + dy >= h)
+                    continue;
+                const auto *other = reinterpret_cast<const QRgb *>(b.constScanLine(y + dy));
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = x + dx >= 0 && x + dx < w && similar(line[x], other[x + dx]);
+            }
+            s.matched += found;
+        }
+    }
+    return s;
+}
+
+// Where the player's picture lies on the reference: the reference covers an
+// EMF's frame, or a WMF's box, which is the picture itself.
+QRect placement(const QByteArray &bytes, bool emf, QSize reference)
+{
+    if (!emf || bytes.size() < 88)
+        return QRect(QPoint(), reference);
+    auto i32 = [&](int at) { return double(qFromLittleEndian<qint32>(bytes.constData() + at)); };
+    const double devW = i32(72), devH = i32(76), mmW = i32(80), mmH = i32(84);
+    if (devW <= 0 || devH <= 0 || mmW <= 0 || mmH <= 0)
+        return QRect(QPoint(), reference);
+    // The frame in device pixels.
+    const double fl = i32(24) / 100 * devW / mmW, ft = i32(28) / 100 * devH / mmH;
+    const double fr = i32(32) / 100 * devW / mmW, fb = i32(36) / 100 * devH / mmH;
+    const double sx = reference.width() / (fr - fl), sy = reference.height() / (fb - ft);
+    const QRectF bounds(QPointF(i32(8), i32(12)), QPointF(i32(16) + 1, i32(20) + 1));
+    return QRectF(QPointF((bounds.left() - fl) * sx, (bounds.top() - ft) * sy),
+                  QPointF((bounds.right() - fl) * sx, (bounds.bottom() - ft) * sy))
+        .toRect();
+}
+
+// The smaller of the two shares: the player's ink found in the reference and
+// the reference's ink found in the player's drawing.
+double fidelity(const QString &path, const QImage &reference, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    const bool emf = path.endsWith(QLatin1String(".emf"));
+    QImage ours(reference.size(), QImage::Format_ARGB32_Premultiplied);
+    ours.fill(Qt::transparent);
+    try {
+        const TGraphic g = decodePicture(emf ? "emf" : "wmf", bytes);
+        QPainter p(&ours);
+        g.draw(p, placement(bytes, emf, reference.size()));
+    } catch (const AppError &e) {
+        *problem = e.message();
+        return 0;
+    }
+    if (const char *dump = std::getenv("SLEEVO_FIDELITY_DUMP"))
+        ours.save(QString::fromLocal8Bit(dump) + '/' + QFileInfo(path).completeBaseName() + ".png");
+    const QImage a = flattened(ours), b = flattened(reference);
+    return std::min(inkFound(a, b).share(), inkFound(b, a).share());
+}
+
+} // namespace
+
+TEST(MetafileFidelity, CorpusDrawsAsTheReferenceDoes)
+{
+    if (!QDir(kCorpus).exists())
+        GTEST_SKIP() << "no corpus at " << kCorpus.toStdString();
+    const bool report = std::getenv("SLEEVO_FIDELITY_REPORT") != nullptr;
+    int counts[3] = {};
+    int files = 0;
+    for (const char *dir : {"emf", "emf-ea", "wmf"}) {
+        const QDir folder(kCorpus + '/' + dir);
+        for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+            const QString key = QString::fromLatin1(dir) + '/' + name;
+            SCOPED_TRACE(key.toStdString());
+            const QImage reference(kReferences + '/' + dir + '/' + QFileInfo(name).completeBaseName() + ".png");
+            if (key == QLatin1String(kUnsized))
+                continue;
+            ASSERT_FALSE(reference.isNull()) << "no reference";
+            ++files;
+            QString problem;
+            const double share = fidelity(folder.filePath(name), reference, &problem);
+            const int kind = share >= 0.9 ? 0 : share >= 0.65 ? 1 : 2;
+            ++counts[kind];
+            if (report)
+                std::cout << key.toStdString() << ' ' << int(share * 100) << "% "
+                          << (kind == 0 ? "match" : kind == 1 ? "minor" : "wrong") << ' '
+                          << problem.toStdString() << '\n';
+            const auto tolerated = kTolerance.find(key);
+            EXPECT_GE(share, tolerated == kTolerance.end() ? 0.65 : tolerated->second) << problem.toStdString();
+        }
+    }
+    std::cout << files << " files: " << counts[0] << " match, " << counts[1] << " minor, " << counts[2]
+              << " wrong\n";
+}
+
+// Damaged files give the message or draw what is sound; they never crash or hang.
+TEST(MetafileFidelity, DamagedFilesAreRefusedOrDrawn)
+{
+    const QDir folder(kCorpus + "/emf-corrupted");
+    if (!folder.exists())
+        GTEST_SKIP() << "no corpus";
+    for (const QString &name : folder.entryList({"*.emf"}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        try {
+            const TGraphic g = decodePicture("emf", file.readAll());
+            QImage out(QSize(200, 200), QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&out);
+            g.draw(p, out.rect());
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.message(), "Metafile is not valid");
+        }
+    }
+}
