@@ -140,33 +140,68 @@ enum class ClipMode { And = 1, Or = 2, Xor = 3, Diff = 4, Copy = 5 };
 // Somewhere far outside any picture: what "everywhere" means to a clip.
 const QRectF kEverywhere(-1e7, -1e7, 2e7, 2e7);
 
-// How a block transfer's raster operation is drawn: not at all, with a
-// composition mode, or as a plain fill of one colour.
+// How a block transfer's raster operation is drawn: not at all, as a plain
+// fill of one colour, or blended. The label's surface is white where the
+// picture draws nothing, so the bitwise operations become the blends that give
+// the same result on white and on what the picture drew: "and" multiplies,
+// "or" screens, "exclusive or" takes the difference. A source colour that
+// leaves the destination as it is (white for "and", black for the others)
+// is not drawn at all.
 struct RasterOp {
     bool draws = true;
+    QColor fill; // a colour regardless of the source, when valid
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    QColor fill; // black or white regardless of the source, when valid
+    QColor neutral; // the source colour that changes nothing, when valid
+    bool invertSource = false;
 };
 
 RasterOp rasterOp(uint32_t rop)
 {
     RasterOp r;
+    auto blend = [&](QPainter::CompositionMode mode, QColor neutral) {
+        r.mode = mode;
+        r.neutral = neutral;
+    };
     switch (rop) {
-    case 0x00AA0029: r.draws = false; break;                                     // leave the destination
-    case 0x00000042: r.fill = Qt::black; break;                                  // black
-    case 0x00FF0062: r.fill = Qt::white; break;                                  // white
-    case 0x00550009: r.mode = QPainter::RasterOp_NotDestination; break;          // invert
-    case 0x005A0049:                                                             // pattern invert
-    case 0x00660046: r.mode = QPainter::RasterOp_SourceXorDestination; break;    // source invert
-    case 0x008800C6: r.mode = QPainter::RasterOp_SourceAndDestination; break;    // source and
-    case 0x00EE0086: r.mode = QPainter::RasterOp_SourceOrDestination; break;     // source paint
-    case 0x00330008: r.mode = QPainter::RasterOp_NotSource; break;               // not source
-    case 0x00440328: r.mode = QPainter::RasterOp_SourceAndNotDestination; break; // source erase
-    case 0x001100A6: r.mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
-    case 0x00BB0226: r.mode = QPainter::RasterOp_NotSourceOrDestination; break;  // merge paint
-    default: break;                                                              // copy
+    case 0x00AA0029: r.draws = false; break;                                    // leave the destination
+    case 0x00000042: r.fill = Qt::black; break;                                 // black
+    case 0x00FF0062: r.fill = Qt::white; break;                                 // white
+    case 0x00550009:                                                            // invert
+        r.fill = Qt::white;
+        r.mode = QPainter::CompositionMode_Difference;
+        break;
+    case 0x005A0049:                                                            // pattern invert
+    case 0x00660046: blend(QPainter::CompositionMode_Difference, Qt::black); break; // source invert
+    case 0x008800C6: blend(QPainter::CompositionMode_Multiply, Qt::white); break;   // source and
+    case 0x00EE0086: blend(QPainter::CompositionMode_Screen, Qt::black); break;     // source paint
+    case 0x00330008: r.invertSource = true; break;                              // not source
+    case 0x00BB0226:                                                            // merge paint: not source or
+        r.invertSource = true;
+        blend(QPainter::CompositionMode_Screen, Qt::black);
+        break;
+    default: break;                                                             // copy
     }
     return r;
+}
+
+// The source as the operation uses it.
+QImage sourceFor(const RasterOp &op, const QImage &img)
+{
+    if (!op.invertSource && !op.neutral.isValid())
+        return img;
+    QImage out = img.convertToFormat(QImage::Format_ARGB32);
+    if (op.invertSource)
+        out.invertPixels(QImage::InvertRgb);
+    if (op.neutral.isValid()) {
+        const QRgb neutral = op.neutral.rgb() & 0xFFFFFF;
+        for (int y = 0; y < out.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == neutral)
+                    line[x] = 0;
+        }
+    }
+    return out;
 }
 
 class Canvas {
@@ -371,7 +406,9 @@ public:
             curve.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
         if (fromCurrent && !pts.isEmpty())
             dc.current = pts.last();
-        if (mInPath)
+        if (mInPath && fromCurrent && mPath.elementCount() > 0)
+            mPath.connectPath(curve); // the figure goes on from the current position
+        else if (mInPath)
             mPath.addPath(curve);
         else
             strokeOnly([&] { p.drawPath(curve); });
@@ -493,7 +530,7 @@ public:
             return;
         p.save();
         p.setCompositionMode(op.mode);
-        p.drawImage(target.normalized(), img, source.isEmpty() ? QRectF(img.rect()) : source);
+        p.drawImage(target.normalized(), sourceFor(op, img), source.isEmpty() ? QRectF(img.rect()) : source);
         p.restore();
     }
     // A block transfer without a source: the brush, or what the operation says.

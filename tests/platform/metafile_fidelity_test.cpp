@@ -91,24 +91,30 @@ InkShare inkFound(const QImage &a, const QImage &b)
     return s;
 }
 
-// Where the player's picture lies on the reference: the reference covers an
-// EMF's frame, or a WMF's box, which is the picture itself.
-QRect placement(const QByteArray &bytes, bool emf, QSize reference)
+// Where the player's picture lies on the reference, which covers an EMF's
+// frame, or a WMF's box (the picture itself). The reference renderer places an
+// EMF's device pixels either by the reference device's size in millimetres or
+// at 96 per inch, depending on the file: both placements are returned.
+std::vector<QRect> placements(const QByteArray &bytes, bool emf, QSize reference)
 {
     if (!emf || bytes.size() < 88)
-        return QRect(QPoint(), reference);
+        return {QRect(QPoint(), reference)};
     auto i32 = [&](int at) { return double(qFromLittleEndian<qint32>(bytes.constData() + at)); };
     const double devW = i32(72), devH = i32(76), mmW = i32(80), mmH = i32(84);
     if (devW <= 0 || devH <= 0 || mmW <= 0 || mmH <= 0)
-        return QRect(QPoint(), reference);
-    // The frame in device pixels.
-    const double fl = i32(24) / 100 * devW / mmW, ft = i32(28) / 100 * devH / mmH;
-    const double fr = i32(32) / 100 * devW / mmW, fb = i32(36) / 100 * devH / mmH;
-    const double sx = reference.width() / (fr - fl), sy = reference.height() / (fb - ft);
+        return {QRect(QPoint(), reference)};
     const QRectF bounds(QPointF(i32(8), i32(12)), QPointF(i32(16) + 1, i32(20) + 1));
-    return QRectF(QPointF((bounds.left() - fl) * sx, (bounds.top() - ft) * sy),
-                  QPointF((bounds.right() - fl) * sx, (bounds.bottom() - ft) * sy))
-        .toRect();
+    const QRectF frameMm(QPointF(i32(24) / 100, i32(28) / 100), QPointF(i32(32) / 100, i32(36) / 100));
+    std::vector<QRect> out;
+    for (const QSizeF perMm : {QSizeF(devW / mmW, devH / mmH), QSizeF(96 / 25.4, 96 / 25.4)}) {
+        const QRectF frame(QPointF(frameMm.left() * perMm.width(), frameMm.top() * perMm.height()),
+                           QPointF(frameMm.right() * perMm.width(), frameMm.bottom() * perMm.height()));
+        const double sx = reference.width() / frame.width(), sy = reference.height() / frame.height();
+        out.push_back(QRectF(QPointF((bounds.left() - frame.left()) * sx, (bounds.top() - frame.top()) * sy),
+                             QPointF((bounds.right() - frame.left()) * sx, (bounds.bottom() - frame.top()) * sy))
+                          .toRect());
+    }
+    return out;
 }
 
 // The smaller of the two shares: the player's ink found in the reference and
@@ -120,20 +126,31 @@ double fidelity(const QString &path, const QImage &reference, QString *problem)
         return 0;
     const QByteArray bytes = file.readAll();
     const bool emf = path.endsWith(QLatin1String(".emf"));
-    QImage ours(reference.size(), QImage::Format_ARGB32_Premultiplied);
-    ours.fill(Qt::transparent);
+    TGraphic g;
     try {
-        const TGraphic g = decodePicture(emf ? "emf" : "wmf", bytes);
-        QPainter p(&ours);
-        g.draw(p, placement(bytes, emf, reference.size()));
+        g = decodePicture(emf ? "emf" : "wmf", bytes);
     } catch (const AppError &e) {
         *problem = e.message();
         return 0;
     }
-    if (const char *dump = std::getenv("SLEEVO_FIDELITY_DUMP"))
-        ours.save(QString::fromLocal8Bit(dump) + '/' + QFileInfo(path).completeBaseName() + ".png");
-    const QImage a = flattened(ours), b = flattened(reference);
-    return std::min(inkFound(a, b).share(), inkFound(b, a).share());
+    const QImage b = flattened(reference);
+    double best = 0;
+    for (const QRect &target : placements(bytes, emf, reference.size())) {
+        QImage ours(reference.size(), QImage::Format_ARGB32_Premultiplied);
+        ours.fill(Qt::transparent);
+        {
+            QPainter p(&ours);
+            g.draw(p, target);
+        }
+        const QImage a = flattened(ours);
+        const double share = std::min(inkFound(a, b).share(), inkFound(b, a).share());
+        if (share >= best) {
+            best = share;
+            if (const char *dump = std::getenv("SLEEVO_FIDELITY_DUMP"))
+                ours.save(QString::fromLocal8Bit(dump) + '/' + QFileInfo(path).completeBaseName() + ".png");
+        }
+    }
+    return best;
 }
 
 } // namespace
