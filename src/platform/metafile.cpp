@@ -478,6 +478,10 @@ public:
     {
         if (s.isEmpty())
             return;
+        // With "update the current position" the text starts there and moves it on.
+        const bool fromCurrent = dc.textAlign & U_TA_UPDATECP;
+        if (fromCurrent)
+            at = dc.current;
         p.save();
         p.setFont(dc.font);
         p.setPen(dc.textColor);
@@ -516,6 +520,8 @@ public:
             p.drawText(QPointF(x, y), s);
         }
         p.restore();
+        if (fromCurrent)
+            dc.current = at + QPointF(width, 0);
     }
     void image(const QRectF &target, const QImage &img, const QRectF &source, uint32_t rop = 0x00CC0020)
     {

@@ -92,9 +92,10 @@ InkShare inkFound(const QImage &a, const QImage &b)
 }
 
 // Where the player's picture lies on the reference, which covers an EMF's
-// frame, or a WMF's box (the picture itself). The reference renderer places an
-// EMF's device pixels either by the reference device's size in millimetres or
-// at 96 per inch, depending on the file: both placements are returned.
+// frame, or a WMF's box (the picture itself). Depending on the file, the
+// reference renderer places an EMF's device pixels by the reference device's
+// size in millimetres or at 96 per inch, and puts either the frame's corner or
+// the bounds' corner at the page's corner: all four placements are returned.
 std::vector<QRect> placements(const QByteArray &bytes, bool emf, QSize reference)
 {
     if (!emf || bytes.size() < 88)
@@ -110,9 +111,10 @@ std::vector<QRect> placements(const QByteArray &bytes, bool emf, QSize reference
         const QRectF frame(QPointF(frameMm.left() * perMm.width(), frameMm.top() * perMm.height()),
                            QPointF(frameMm.right() * perMm.width(), frameMm.bottom() * perMm.height()));
         const double sx = reference.width() / frame.width(), sy = reference.height() / frame.height();
-        out.push_back(QRectF(QPointF((bounds.left() - frame.left()) * sx, (bounds.top() - frame.top()) * sy),
-                             QPointF((bounds.right() - frame.left()) * sx, (bounds.bottom() - frame.top()) * sy))
-                          .toRect());
+        for (const QPointF corner : {frame.topLeft(), bounds.topLeft()})
+            out.push_back(QRectF(QPointF((bounds.left() - corner.x()) * sx, (bounds.top() - corner.y()) * sy),
+                                 QPointF((bounds.right() - corner.x()) * sx, (bounds.bottom() - corner.y()) * sy))
+                              .toRect());
     }
     return out;
 }
