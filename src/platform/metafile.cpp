@@ -501,13 +501,14 @@ public:
         default: y = m.ascent(); break;
         }
         // The position is mapped; the glyphs stand upright whatever the mapping
-        // and turn only by the font's escapement.
+        // and turn only by the font's escapement, counter-clockwise as the
+        // logical axes run (so the other way round when the mapping mirrors).
         const QTransform full = mLogical * mDevice;
         const QPointF origin = full.map(at);
         QTransform upright;
         upright.translate(origin.x(), origin.y());
         if (dc.fontEscapement)
-            upright.rotate(-dc.fontEscapement / 10.0);
+            upright.rotate((full.determinant() < 0 ? 1 : -1) * dc.fontEscapement / 10.0);
         upright.scale(std::hypot(full.m11(), full.m12()), std::hypot(full.m21(), full.m22()));
         p.setWorldTransform(upright);
         if (dx && dx->size() >= size_t(s.size())) {

@@ -29,6 +29,37 @@ constexpr const char *kUnsized = "wmf/text.wmf";
 
 // Files whose reference is itself wrong, with the share of ink that must match.
 const std::map<QString, double> kTolerance = {
+    // The reference fills the whole picture with one colour (black, grey or
+    // yellow): it paints the clip art's background brush over everything.
+    {"emf/test-007.emf", 0.05},
+    {"emf/test-008.emf", 0.05},
+    {"emf/test-009.emf", 0.35},
+    {"emf/test-010.emf", 0.3},
+    {"emf/test-012.emf", 0.1},
+    // The reference is empty; the records draw a crossed frame.
+    {"emf/test-065.emf", 0.05},
+    // The reference draws the pieces out of place: it goes wrong with their
+    // world transforms. Likewise it bunches the markers of the sine chart, each
+    // drawn under a world transform of its own, in a corner.
+    {"emf/test-171.emf", 0.05},
+    {"emf/test-175.emf", 0.15},
+    // Charts from a reference device that is not square (4 × 3.33 pixels per
+    // millimetre): the reference takes its pixels at 96 per inch and overruns
+    // its page, so its lines lie a few pixels off the player's, which fill the
+    // bounds exactly.
+    {"emf/test-014.emf", 0.5},
+    {"emf/test-015.emf", 0.45},
+    {"emf/test-017.emf", 0.55},
+    {"emf/test-064.emf", 0.55},
+    {"emf/test-119.emf", 0.5},
+    {"emf/test-125.emf", 0.5},
+    // The reference drops the data points (libwmf's wmf2svg draws them, as
+    // the player does).
+    {"wmf/cell.wmf", 0.35},
+    // The reference ignores text drawn at the current position and piles the
+    // formula's pieces on one another (libwmf's wmf2svg places them as the
+    // player does).
+    {"wmf/p0000001.wmf", 0.5},
 };
 
 // A pixel as it shows on the white label surface; ink is whatever is not white.

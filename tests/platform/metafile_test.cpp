@@ -58,11 +58,12 @@ public:
     Emf &select(uint32_t index) { return rec(U_EMR_SELECTOBJECT, {int32_t(index)}); }
     Emf &rectangle(QRect r) { return rec(U_EMR_RECTANGLE, {r.left(), r.top(), r.right() + 1, r.bottom() + 1}); }
     // A font of the given pixel height, and character set.
-    Emf &font(uint32_t index, int height, uint8_t charset = 0)
+    Emf &font(uint32_t index, int height, uint8_t charset = 0, int32_t escapement = 0)
     {
         QByteArray lf(332 - 12, '\0'); // the logical font with its full name and style
         const int32_t h = -height;
         std::memcpy(lf.data(), &h, 4);
+        std::memcpy(lf.data() + 8, &escapement, 4);
         const int32_t weight = 400;
         std::memcpy(lf.data() + 16, &weight, 4);
         lf[23] = char(charset);
@@ -178,6 +179,14 @@ int inkInRow(const QImage &img, int y)
     return n;
 }
 
+int inkInColumn(const QImage &img, int x)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        n += inked(img, x, y);
+    return n;
+}
+
 constexpr QRgb kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 
 } // namespace
@@ -253,23 +262,32 @@ TEST(MetafilePlayer, ClipNeverWidensTheCallersClip)
 }
 
 // Under a mapping whose y axis points up, text sits at its mapped position and
-// stands upright: a "T" has its bar at the top.
+// stands upright: a "T" has its bar at the top. Turned by a quarter with that
+// mapping (escapement 270°, as charts write their axis titles), it reads
+// upwards: the bar is on the left.
 TEST(MetafilePlayer, TextStandsUprightUnderAFlippedMapping)
 {
-    Emf emf(100);
-    emf.rec(U_EMR_SETMAPMODE, {U_MM_ANISOTROPIC})
-        .rec(U_EMR_SETWINDOWORGEX, {0, 100})
-        .rec(U_EMR_SETWINDOWEXTEX, {100, -100})
-        .rec(U_EMR_SETVIEWPORTEXTEX, {100, 100})
-        .rec(U_EMR_SETTEXTALIGN, {U_TA_BASELINE})
-        .font(1, 60)
-        .select(1);
-    const QByteArray t("T\0", 2);
-    const QImage img = drawn(emf.text(U_EMR_EXTTEXTOUTW, QPoint(20, 30), t, 1).end());
+    auto drawT = [](int escapement, QPoint at) {
+        Emf emf(100);
+        emf.rec(U_EMR_SETMAPMODE, {U_MM_ANISOTROPIC})
+            .rec(U_EMR_SETWINDOWORGEX, {0, 100})
+            .rec(U_EMR_SETWINDOWEXTEX, {100, -100})
+            .rec(U_EMR_SETVIEWPORTEXTEX, {100, 100})
+            .rec(U_EMR_SETTEXTALIGN, {U_TA_BASELINE})
+            .font(1, 60, 0, escapement)
+            .select(1);
+        return drawn(emf.text(U_EMR_EXTTEXTOUTW, at, QByteArray("T\0", 2), 1).end());
+    };
+    const QImage img = drawT(0, QPoint(20, 30));
     const QRect box = inkBox(img);
     ASSERT_FALSE(box.isEmpty());
     EXPECT_NEAR(box.bottom(), 70, 3) << "the baseline at y = 30 counted upwards";
     EXPECT_GT(inkInRow(img, box.top() + 1), 3 * inkInRow(img, box.bottom() - 1)) << "the bar is at the top";
+
+    const QImage turned = drawT(2700, QPoint(80, 30));
+    const QRect tbox = inkBox(turned);
+    ASSERT_FALSE(tbox.isEmpty());
+    EXPECT_GT(inkInColumn(turned, tbox.left() + 1), 3 * inkInColumn(turned, tbox.right() - 1));
 }
 
 // 8-bit and small text records draw, in the code page of the font's character set.
