@@ -821,6 +821,8 @@ size_t playEmfText(Canvas &c, const char *rec, uint32_t size, size_t at, bool wi
 
 void playSmallText(Canvas &c, const char *rec, uint32_t size)
 {
+    if (size < sizeof(U_EMRSMALLTEXTOUT))
+        damaged();
     const auto *r = reinterpret_cast<const U_EMRSMALLTEXTOUT *>(rec);
     const size_t text = sizeof(U_EMRSMALLTEXTOUT) + ((r->fuOptions & U_ETO_NO_RECT) ? 0 : 16);
     const bool small = r->fuOptions & U_ETO_SMALL_CHARS;
@@ -1594,7 +1596,10 @@ TGraphic decodeEmf(const QByteArray &bytes)
         const char *rec = data + offset;
         const uint32_t type = readAt<uint32_t>(rec);
         const uint32_t recSize = readAt<uint32_t>(rec + 4);
-        if (recSize < 8 || recSize % 4 || recSize > size - offset || !U_emf_record_safe(rec))
+        // The library's check of small text counts a rectangle that the record
+        // may leave out; the player measures that record itself.
+        if (recSize < 8 || recSize % 4 || recSize > size - offset
+            || (type != U_EMR_SMALLTEXTOUT && !U_emf_record_safe(rec)))
             damaged();
         if (type == U_EMR_EOF)
             ended = true;

@@ -305,11 +305,16 @@ TEST(MetafilePlayer, EightBitTextUsesTheFontsCodePage)
     EXPECT_FALSE(inkBox(eightBit).isEmpty());
     EXPECT_EQ(eightBit, wide);
 
-    // SMALLTEXTOUT with 8-bit characters: Dest, count, options, mode, scales, text.
+    // SMALLTEXTOUT with 8-bit characters: Dest, count, options, mode, scales,
+    // the rectangle unless left out, the text.
     Emf small = withFont(0);
     small.rec(U_EMR_SMALLTEXTOUT, {10, 10, 2, U_ETO_SMALL_CHARS, U_GM_COMPATIBLE, 0, 0, 0, 0, 0, 0},
               QByteArray("WW\0\0", 4));
     EXPECT_FALSE(inkBox(drawn(small.end())).isEmpty());
+    Emf noRect = withFont(0);
+    noRect.rec(U_EMR_SMALLTEXTOUT, {10, 10, 2, U_ETO_SMALL_CHARS | U_ETO_NO_RECT, U_GM_COMPATIBLE, 0, 0},
+               QByteArray("WW\0\0", 4));
+    EXPECT_FALSE(inkBox(drawn(noRect.end())).isEmpty());
 }
 
 // Pattern brushes fill with their bitmap's colours.
