@@ -1173,7 +1173,7 @@ uint32_t wmfSlot(std::vector<bool> &used)
 size_t wmfFixedSize(uint8_t type)
 {
     switch (type) {
-    case U_WMR_SETPOLYFILLMODE: case U_WMR_SETTEXTALIGN: case U_WMR_RESTOREDC:
+    case U_WMR_SETPOLYFILLMODE: case U_WMR_SETTEXTALIGN: case U_WMR_RESTOREDC: case U_WMR_SETMAPMODE:
     case U_WMR_SELECTOBJECT: case U_WMR_DELETEOBJECT: case U_WMR_POLYLINE: case U_WMR_POLYGON:
     case U_WMR_POLYPOLYGON: case U_WMR_TEXTOUT:
         return 8;
@@ -1282,6 +1282,15 @@ void playWmfRecord(Canvas &c, std::vector<bool> &used, const char *rec, size_t s
         U_POINT16 pt;
         if (U_WMRSETWINDOWORG_get(rec, &pt))
             c.dc.windowOrg = QPointF(pt.x, pt.y);
+        c.apply();
+        break;
+    }
+    case U_WMR_SETMAPMODE: {
+        // The viewport stays the picture; a fixed mode counts its units on a
+        // device of 96 pixels per inch, the picture's own.
+        uint16_t mode = 0;
+        if (U_WMRSETMAPMODE_get(rec, &mode) && mode >= U_MM_TEXT && mode <= U_MM_ANISOTROPIC)
+            c.dc.mapMode = mode;
         c.apply();
         break;
     }

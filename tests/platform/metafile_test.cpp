@@ -390,6 +390,14 @@ TEST(MetafilePlayer, WmfWindowMapsOntoThePicture)
     const QImage quarter = drawn(scaled.end(), "wmf");
     EXPECT_TRUE(inked(quarter, 15, 15));
     EXPECT_FALSE(inked(quarter, 25, 25));
+
+    // Isotropic: the window's wider side sets one scale for both axes.
+    Wmf isotropic(QRect(0, 0, 40, 40));
+    isotropic.rec(0x0103, {U_MM_ISOTROPIC}).rec(0x020B, {0, 0}).rec(0x020C, {200, 400});
+    isotropic.solidBrush(kRed).select(0).nullPen().rectangle(QRect(0, 0, 200, 200));
+    const QImage square = drawn(isotropic.end(), "wmf");
+    EXPECT_TRUE(inked(square, 15, 15));
+    EXPECT_FALSE(inked(square, 15, 30));
 }
 
 // Fixed map modes count in the reference device's pixels per millimetre.
