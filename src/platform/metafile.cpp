@@ -821,8 +821,6 @@ size_t playEmfText(Canvas &c, const char *rec, uint32_t size, size_t at, bool wi
 
 void playSmallText(Canvas &c, const char *rec, uint32_t size)
 {
-    if (size < sizeof(U_EMRSMALLTEXTOUT))
-        damaged();
     const auto *r = reinterpret_cast<const U_EMRSMALLTEXTOUT *>(rec);
     const size_t text = sizeof(U_EMRSMALLTEXTOUT) + ((r->fuOptions & U_ETO_NO_RECT) ? 0 : 16);
     const bool small = r->fuOptions & U_ETO_SMALL_CHARS;
@@ -864,8 +862,26 @@ void playClipRegion(Canvas &c, const char *rec, uint32_t size)
     c.clipTo(area.simplified(), ClipMode(mode));
 }
 
+// The fixed part of the records that the library's check leaves unmeasured
+// or that the player reads beyond it.
+size_t emfFixedSize(uint32_t type)
+{
+    switch (type) {
+    case U_EMR_SELECTCLIPPATH: return 12;
+    case U_EMR_OFFSETCLIPRGN: case U_EMR_EXTSELECTCLIPRGN: return 16;
+    case U_EMR_INTERSECTCLIPRECT: case U_EMR_EXCLUDECLIPRECT: return 24;
+    case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEDIBPATTERNBRUSHPT: return 32;
+    case U_EMR_SMALLTEXTOUT: return sizeof(U_EMRSMALLTEXTOUT);
+    case U_EMR_POLYTEXTOUTA: case U_EMR_POLYTEXTOUTW: return offsetof(U_EMRPOLYTEXTOUTW, emrtext);
+    case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: return offsetof(U_EMREXTTEXTOUTW, emrtext);
+    default: return 8;
+    }
+}
+
 void playEmfRecord(Canvas &c, const char *rec, uint32_t type, uint32_t size)
 {
+    if (size < emfFixedSize(type))
+        damaged();
     switch (type) {
     case U_EMR_SETWINDOWEXTEX: {
         const auto *r = reinterpret_cast<const U_EMRSETWINDOWEXTEX *>(rec);
