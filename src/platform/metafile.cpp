@@ -245,8 +245,8 @@ public:
         apply();
     }
 
-    // Logical units to the reference device's pixels.
-    const QTransform &logical() const { return mLogical; }
+    // Where the text drawn so far lies on the picture.
+    QRectF textBounds() const { return mTextBounds; }
 
     void clipTo(const QPainterPath &deviceArea, ClipMode mode)
     {
@@ -520,6 +520,7 @@ public:
         } else {
             p.drawText(QPointF(x, y), s);
         }
+        mTextBounds |= upright.mapRect(QRectF(x, y - m.ascent(), width, m.height()));
         p.restore();
         if (fromCurrent)
             dc.current = at + QPointF(width, 0);
@@ -603,6 +604,7 @@ private:
     QTransform mDevice;
     QSizeF mDevicePerMm;
     QTransform mLogical;
+    QRectF mTextBounds;
     std::vector<DcState> mStack;
     QPainterPath mPath;
     bool mInPath = false;
@@ -1706,12 +1708,14 @@ TGraphic decodeWmf(const QByteArray &bytes)
         if (window.isNull()) {
             QPicture probe;
             QPainter painter(&probe);
+            QRect drawn;
             {
                 Canvas canvas(painter, QTransform());
                 playWmf(canvas, records, limit);
+                drawn = canvas.textBounds().toAlignedRect(); // the recording leaves text out of its bounds
             }
             painter.end();
-            const QRect drawn = probe.boundingRect();
+            drawn |= probe.boundingRect();
             window = QRectF(QPointF(std::min(drawn.left(), 0), std::min(drawn.top(), 0)),
                             QPointF(drawn.right() + 1, drawn.bottom() + 1));
         }

@@ -201,8 +201,12 @@ TEST(MetafileFidelity, CorpusDrawsAsTheReferenceDoes)
             const QString key = QString::fromLatin1(dir) + '/' + name;
             SCOPED_TRACE(key.toStdString());
             const QImage reference(kReferences + '/' + dir + '/' + QFileInfo(name).completeBaseName() + ".png");
-            if (key == QLatin1String(kUnsized))
+            if (key == QLatin1String(kUnsized)) {
+                QFile file(folder.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_FALSE(decodePicture("wmf", file.readAll()).isEmpty());
                 continue;
+            }
             ASSERT_FALSE(reference.isNull()) << "no reference";
             ++files;
             QString problem;
