@@ -423,6 +423,10 @@ TEST(MetafilePlayer, EmptyAndWindowlessFilesAreValid)
     windowless.solidBrush(kRed).select(0).nullPen().rectangle(QRect(10, 10, 30, 20));
     const TGraphic g = decodePicture("wmf", windowless.end());
     EXPECT_EQ(g.size(), QSize(40, 30));
+
+    Wmf onlyText; // TextOut: length, text, y, x
+    onlyText.rec(0x0521, {4}, QByteArray("text\x0A\0\x05\0", 8));
+    EXPECT_GT(decodePicture("wmf", onlyText.end()).size().height(), 5);
 }
 
 // User dash patterns leave gaps; flat caps end the line at its end.
