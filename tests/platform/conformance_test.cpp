@@ -234,12 +234,10 @@ TEST(BmpSuite, BadFilesAreRefusedAndQuestionableOnesAnswered)
     }
 }
 
-// Real-world metafiles draw; damaged ones draw what is sound or give the message.
-// Two samples state no frame to draw in (empty bounds; no placeable header and no
-// window records) and are refused for it.
+// Real-world metafiles draw, also an empty one and one with no frame of its own;
+// damaged ones draw what is sound or give the message.
 TEST(MetafileSamples, DrawOrGiveTheirMessage)
 {
-    const QStringList frameless = {"test-030.emf", "text.wmf"};
     const struct {
         const char *folder;
         const char *pattern;
@@ -259,7 +257,7 @@ TEST(MetafileSamples, DrawOrGiveTheirMessage)
                 QPainter p(&target);
                 g.draw(p, target.rect());
             });
-            if (set.mustDecode && !frameless.contains(file.fileName()))
+            if (set.mustDecode)
                 EXPECT_EQ(message, "(no error)");
             else
                 EXPECT_TRUE(message == "(no error)" || message == "Metafile is not valid") << message.toStdString();
