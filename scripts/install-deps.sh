@@ -10,6 +10,7 @@ PACKAGES="
   libjpeg-dev libpng-dev libgif-dev zlib1g-dev libuemf-dev libjpeg-turbo-progs
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool imagemagick x11-xserver-utils
+  desktop-file-utils appstream shared-mime-info xdg-utils dpkg-dev fakeroot x11-utils
 "
 
 missing=""
