@@ -94,11 +94,11 @@ void TSleevoForm::ReadLabelFile(const QString &path)
             // A label from another machine: its picture may lie beside it.
             const QString found = fileExists(image) ? image : findMovedPicture(image, path);
             if (!found.isEmpty()) {
-                PictureMoved = found != image;
                 OpenPictureDialog.FileName = found;
                 // A damaged picture costs the label its background, not its items.
                 try {
                     SelectSpeedButtonClick(OpenSpeedButton);
+                    PictureMoved = found != image;
                 } catch (const AppError &e) {
                     mDialogs->error(errorReportText(e.message()));
                 }

@@ -21,6 +21,8 @@ struct ArgumentsCase {
     const char *error;
 };
 
+void PrintTo(const ArgumentsCase &c, std::ostream *os) { *os << c.name; }
+
 class CommandLineTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(CommandLineTest, Parses)

@@ -17,6 +17,8 @@ struct SearchCase {
     const char *expected;         // relative to the label's folder; empty: not found
 };
 
+void PrintTo(const SearchCase &c, std::ostream *os) { *os << c.name; }
+
 class PictureSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(PictureSearchTest, FindsThePictureBesideTheLabel)
