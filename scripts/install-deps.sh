@@ -11,6 +11,7 @@ PACKAGES="
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool imagemagick x11-xserver-utils
   cups printer-driver-cups-pdf poppler-utils
+  desktop-file-utils appstream shared-mime-info xdg-utils dpkg-dev fakeroot x11-utils
 "
 
 missing=""

@@ -1,5 +1,7 @@
 #include "app/sleevoform.h"
 
+#include "app/droptarget.h"
+#include "app/programicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
 #include "platform/graphic.h"
@@ -37,11 +39,7 @@ QPixmap makeLogo(QSize size, const QFont &windowFont)
     QPainter p(&logo);
     p.setRenderHint(QPainter::Antialiasing);
     const int d = size.height() - 2;
-    p.setPen(QPen(QColor(40, 40, 40), 1.5));
-    p.setBrush(QColor(200, 215, 235));
-    p.drawEllipse(QRectF(1, 1, d, d));
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(1 + d * 0.38, 1 + d * 0.38, d * 0.24, d * 0.24));
+    drawDiscMark(p, QRectF(1, 1, d, d));
     QFont font = windowFont;
     font.setBold(true);
     font.setPixelSize(d * 3 / 4);
@@ -72,6 +70,9 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPixelSize(fontPixelHeight(8, mPpi));
     setFont(windowFont);
+
+    setWindowIcon(programIcon());
+    new TDropTarget(this);
 
     createControls();
     FormCreate(this);

@@ -43,6 +43,8 @@ public:
     bool Modified = false;
     QString BackgroundFile;
     QString OpenPath, ImagePath, SavePath;
+    // The last label read found its picture beside it, not at the path it names.
+    bool PictureMoved = false;
 
     // Controls, as the layout names them.
     TPanel *TopPanel = nullptr;
@@ -144,6 +146,10 @@ public:
     void NewSpeedButtonClick(QObject *Sender);
     void OpenSpeedButtonClick(QObject *Sender);
     void FormCloseQuery(QObject *Sender, bool &CanClose);
+    // Open and "Select Image" with the file already chosen: one dropped on the
+    // window or named on the command line.
+    void OpenLabelFile(const QString &path);
+    void SelectImageFile(const QString &path);
     void WriteLabelFile(const QString &path);
     void ReadLabelFile(const QString &path);
 
@@ -195,6 +201,7 @@ private:
     void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
     MsgButton AskToSaveChanges();
     bool SaveChangesFirst();
+    void OpenChosenFile(const QString &chosen);
     void ReadSettings();
     void WriteSettings();
     void CreateUndoKeys();

@@ -121,8 +121,20 @@ void TSleevoForm::OpenSpeedButtonClick(QObject *Sender)
     ApplyRememberedFolder(OpenPath, OpenDialog);
     if (!mDialogs->openFileDialog(OpenDialog))
         return;
-    const QString chosen = OpenDialog.FileName;
+    OpenChosenFile(OpenDialog.FileName);
+}
 
+void TSleevoForm::OpenLabelFile(const QString &path)
+{
+    FormClick(OpenSpeedButton);
+    if (!SaveChangesFirst())
+        return;
+    OpenDialog.FileName = path;
+    OpenChosenFile(path);
+}
+
+void TSleevoForm::OpenChosenFile(const QString &chosen)
+{
     // 4.-5.
     NewSpeedButtonClick(OpenSpeedButton);
     FileName = chosen;
@@ -135,6 +147,10 @@ void TSleevoForm::OpenSpeedButtonClick(QObject *Sender)
     Modified = false;
     UpdateCaption();
     ResetHistory();
+
+    // A picture found beside the label is saved under its new path.
+    if (PictureMoved)
+        SetModified();
 }
 
 void TSleevoForm::FormCloseQuery(QObject *, bool &CanClose)

@@ -2,14 +2,14 @@
 // own commands.
 
 #include "app/sleevoform.h"
+#include "document/picturesearch.h"
 #include "document/profile.h"
 #include "mover/mover.h"
 #include "platform/graphic.h"
+#include "platform/paths.h"
 #include "surface/itemlabel.h"
 #include "surface/itemrules.h"
 #include "surface/picture.h"
-
-#include <QFileInfo>
 
 namespace sleevo {
 
@@ -77,6 +77,7 @@ void TSleevoForm::ReadLabelFile(const QString &path)
 {
     // 1.
     const TProfile ini(path);
+    PictureMoved = false;
 
     // 2. The type, through the user's command.
     const int type = ini.readInteger(kType, QStringLiteral("type"), 0);
@@ -90,12 +91,14 @@ void TSleevoForm::ReadLabelFile(const QString &path)
         // 4. The picture, through "Select Image" without its dialog.
         const QString image = ini.readString(kBackground, QStringLiteral("image"), QString());
         if (!image.isEmpty()) {
-            const QFileInfo info(image);
-            if (info.exists() && !info.isDir()) {
-                OpenPictureDialog.FileName = image;
+            // A label from another machine: its picture may lie beside it.
+            const QString found = fileExists(image) ? image : findMovedPicture(image, path);
+            if (!found.isEmpty()) {
+                OpenPictureDialog.FileName = found;
                 // A damaged picture costs the label its background, not its items.
                 try {
                     SelectSpeedButtonClick(OpenSpeedButton);
+                    PictureMoved = found != image;
                 } catch (const AppError &e) {
                     mDialogs->error(errorReportText(e.message()));
                 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 namespace sleevo {
@@ -15,6 +16,13 @@ inline QString folderOf(const QString &path)
 inline QString fileNameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// A file, not a folder, exists at the path.
+inline bool fileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
 }
 
 } // namespace sleevo

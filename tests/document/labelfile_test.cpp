@@ -313,3 +313,27 @@ TEST_F(LabelFileTest, MegabyteLines)
     ASSERT_EQ(itemCount(), 1);
     EXPECT_EQ(entryItem(0)->text().size(), 2047);
 }
+
+TEST_F(LabelFileTest, PictureFromAnotherMachineIsFoundBesideTheLabel)
+{
+    QImage blue(30, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString picture = writeFile(path("cover.png"), encodeWithQt(blue, "PNG"));
+    const QString file = label("travelled.lbl", "[background]\nvisible=1\nimage=C:\\Pictures\\cover.png\n"
+                                                 "stretch=0\n[textline]\ncount=1\n[textline0]\ntext=kept\n");
+    open(file);
+    EXPECT_TRUE(dialogs->calls.filter("notice:").isEmpty());
+    EXPECT_EQ(form->Image->picture().size(), QSize(30, 20));
+    EXPECT_EQ(form->BackgroundFile, picture);
+    EXPECT_EQ(form->ImagePath, dir.path() + "/");
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_TRUE(form->Modified) << "the path to save has changed";
+    EXPECT_EQ(form->windowTitle(), "Sleevo - " + file + "*");
+
+    // Saved, it names the picture where it now lies; read again, nothing has moved.
+    dispatchEvent([&] { form->SaveSpeedButtonClick(form->SaveSpeedButton); });
+    EXPECT_TRUE(contents(file).contains("image=" + picture.toUtf8()));
+    form->NewSpeedButtonClick(form->NewSpeedButton);
+    open(file);
+    EXPECT_FALSE(form->Modified);
+}

@@ -1,0 +1,50 @@
+#!/bin/bash
+# Installs the program into a staging folder as a distribution would, checks the
+# tree and its desktop files with the desktop's own validators, and builds the
+# Debian package of the same tree.
+# Usage: install.sh BUILD-DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+
+expected="usr/bin/sleevo
+usr/share/applications/app.sleevo.Sleevo.desktop
+usr/share/icons/hicolor/scalable/apps/sleevo.svg
+usr/share/metainfo/app.sleevo.Sleevo.metainfo.xml
+usr/share/mime/packages/sleevo.xml"
+tree=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
+[ "$tree" = "$expected" ] || { echo "installed tree differs:"; diff <(echo "$expected") <(echo "$tree"); exit 1; }
+[ -x "$root/usr/bin/sleevo" ] || { echo "sleevo is not executable"; exit 1; }
+
+desktop-file-validate "$root/usr/share/applications/app.sleevo.Sleevo.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/app.sleevo.Sleevo.metainfo.xml"
+grep -q '^<svg ' "$root/usr/share/icons/hicolor/scalable/apps/sleevo.svg"
+
+# The mime database built from the installed tree maps a label file to its type.
+update-mime-database "$root/usr/share/mime" >/dev/null 2>&1
+grep -qx '50:application/x-sleevo-label:\*\.lbl' "$root/usr/share/mime/globs2" \
+    || { echo "no glob for *.lbl in the mime database"; exit 1; }
+grep -q 'application/x-sleevo-label' "$root/usr/share/mime/types"
+if command -v xdg-mime >/dev/null && command -v mimetype >/dev/null; then
+    : > "$work/disc.lbl"
+    [ "$(XDG_DATA_DIRS=$root/usr/share xdg-mime query filetype "$work/disc.lbl")" = application/x-sleevo-label ]
+fi
+
+# The installed program answers its informational options on standard output.
+"$root/usr/bin/sleevo" --version | grep -qx 'Sleevo [0-9.]*'
+"$root/usr/bin/sleevo" --help | grep -q '^Usage: sleevo \[FILE\]'
+
+# make deb: the package holds the installed tree and depends on runtime libraries.
+(cd "$work" && cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >/dev/null)
+deb=$(ls "$work"/deb/sleevo_*.deb)
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | sort)
+[ "$listed" = "$expected" ] || { echo "package contents differ:"; diff <(echo "$expected") <(echo "$listed"); exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+echo "$depends" | grep -q 'libqt6widgets6' || { echo "no Qt runtime dependency"; exit 1; }
+if echo "$depends" | grep -q -- '-dev'; then echo "depends on a development package"; exit 1; fi
+echo "installed tree, desktop files and package are in order"
