@@ -35,8 +35,11 @@ if command -v xdg-mime >/dev/null && command -v mimetype >/dev/null; then
 fi
 
 # The installed program answers its informational options on standard output.
-"$root/usr/bin/sleevo" --version | grep -qx 'Sleevo [0-9.]*'
-"$root/usr/bin/sleevo" --help | grep -q '^Usage: sleevo \[FILE\]'
+# Read whole first: grep -q would close the pipe early and fail the pipeline.
+version=$("$root/usr/bin/sleevo" --version)
+help=$("$root/usr/bin/sleevo" --help)
+echo "$version" | grep -qx 'Sleevo [0-9.]*'
+echo "$help" | grep -q '^Usage: sleevo \[FILE\]'
 
 # make deb: the package holds the installed tree and depends on runtime libraries.
 (cd "$work" && cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >/dev/null)

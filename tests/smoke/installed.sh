@@ -30,7 +30,9 @@ start_with() { QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$program" "$@" & PROGRAM_PID=
 
 start_with "$work/two.lbl"
 wait_window "^Sleevo - $work/two.lbl\$"
-xprop -id "$WID" _NET_WM_ICON | grep -q 'Icon (' || { echo "the window has no icon"; exit 1; }
+# Read whole first: grep -q would close the pipe early and fail the pipeline.
+icon=$(xprop -id "$WID" _NET_WM_ICON)
+[[ "$icon" == *"Icon ("* ]] || { echo "the window has no icon"; exit 1; }
 screenshot "$work/label.png"
 items=$(darkest "$work/label.png" $((X + 46 + 190)) $((Y + 113 + 20)) 60 35)
 echo "items region: darkest $items"

@@ -113,3 +113,17 @@ export_to() {
     for _ in $(seq 1 50); do [ -f "$1" ] && break; sleep 0.1; done
     [ -f "$1" ] || { echo "nothing exported"; exit 1; }
 }
+
+# drag_inserted_item: drags the item that Insert placed on an empty label (centred
+# at the top of the disc: surface (46, 113), item top 10) by 40 right and 20 down
+# in four steps. Sets sx, sy to the surface's corner on the screen.
+drag_inserted_item() {
+    sx=$((X + 46)); sy=$((Y + 113))
+    xdotool mousemove $((sx + 226)) $((sy + 16)) mousedown 1
+    for _ in 1 2 3 4; do
+        xdotool mousemove_relative -- 10 5
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}

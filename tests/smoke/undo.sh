@@ -9,16 +9,7 @@ start_program "$1"
 wait_window '^Sleevo - \[new\]$'
 main=$WID
 insert_text "Undo me"
-
-# The item sits centred at the top of the disc: surface (46, 113), item top 10.
-sx=$((X + 46)); sy=$((Y + 113))
-xdotool mousemove $((sx + 226)) $((sy + 16)) mousedown 1
-for _ in 1 2 3 4; do
-    xdotool mousemove_relative -- 10 5
-    sleep 0.05
-done
-xdotool mouseup 1
-sleep 0.3
+drag_inserted_item
 
 # ink_at STEP X Y: the darkest grey where the item's left part would be.
 ink_at() {
