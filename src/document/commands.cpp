@@ -141,8 +141,14 @@ void TSleevoForm::OpenChosenFile(const QString &chosen)
     Modified = false;
     UpdateCaption();
 
-    // 6.-8. The opened label starts its undo history.
-    ReadLabelFile(chosen);
+    // 6.-8. The opened label starts its undo history, also when reading it failed
+    // part way.
+    try {
+        ReadLabelFile(chosen);
+    } catch (...) {
+        ResetHistory();
+        throw;
+    }
     OpenPath = folderOf(chosen);
     Modified = false;
     UpdateCaption();

@@ -6,8 +6,7 @@ namespace sleevo {
 
 bool samePicture(const TGraphic &a, const TGraphic &b)
 {
-    return a.size() == b.size() && a.isDrawing() == b.isDrawing()
-        && a.image().cacheKey() == b.image().cacheKey();
+    return a.size() == b.size() && a.identity() == b.identity();
 }
 
 bool DesignState::sameDesign(const DesignState &o) const
@@ -23,6 +22,7 @@ bool DesignState::sameButZoom(const DesignState &o) const
     DesignState zoomed = o;
     zoomed.zoom = zoom;
     zoomed.pictureBox = pictureBox;
+    zoomed.stretch = stretch;
     return sameDesign(zoomed);
 }
 
@@ -92,14 +92,15 @@ void TDesignHistory::markSaved()
         mSaved = mStates[mCurrent];
 }
 
-// Pictures count once however many states share them.
+// Pictures count once however many states share them, and the one on the
+// surface not at all: the history costs only what it alone keeps alive.
 std::size_t TDesignHistory::bytes() const
 {
     std::size_t n = 0;
-    std::set<qint64> pictures;
+    std::set<const void *> pictures{mStates[mCurrent].picture.identity()};
     for (const DesignState &s : mStates) {
         n += s.ownBytes();
-        if (pictures.insert(s.picture.image().cacheKey()).second)
+        if (pictures.insert(s.picture.identity()).second)
             n += std::size_t(s.picture.image().sizeInBytes());
     }
     return n;

@@ -41,6 +41,7 @@ struct DesignState {
     bool stretch = false;
     int stretchMode = 0;
     int zoom = 10;
+    int zoomReference = 10; // the zoom track bar's Tag; not part of the design
     std::vector<DesignItem> items; // in list order
 
     std::vector<bool> checked;
@@ -48,7 +49,8 @@ struct DesignState {
 
     // The same design: everything but the selection.
     bool sameDesign(const DesignState &o) const;
-    // The same design but for the zoom and the picture's box that follows it.
+    // The same design but for what a zoom step changes: the zoom, the picture's
+    // box and its stretch flag.
     bool sameButZoom(const DesignState &o) const;
     // What keeping the state costs, its picture left out.
     std::size_t ownBytes() const;

@@ -57,6 +57,7 @@ DesignState TSleevoForm::CaptureDesign() const
     s.stretch = Image->stretch();
     s.stretchMode = StretchRadioGroup->itemIndex();
     s.zoom = ZoomTrackBar->position();
+    s.zoomReference = ZoomTrackBar->Tag;
 
     const TCheckListBox *list = TextCheckListBox;
     s.items.reserve(size_t(list->count()));
@@ -94,6 +95,7 @@ void TSleevoForm::RestoreDesign(const DesignState &s)
     setQuietly(StretchRadioGroup, s.stretchMode);
     ZoomTrackBar->Tag = s.zoom; // the same position as its reference: nothing rescales
     ZoomTrackBar->setPosition(s.zoom);
+    ZoomTrackBar->Tag = s.zoomReference;
 
     // The items into their own slots; slots that match are left alone.
     std::vector<const DesignItem *> bySlot(ItemSlots.size(), nullptr);

@@ -12,11 +12,17 @@ namespace sleevo {
 
 double takeOverScreenScaling()
 {
-    bool ok = false;
-    double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
-    if (!ok || !(scale > 0.0))
-        scale = 1.0;
+    // QT_SCALE_FACTOR, and the first screen's entry of QT_SCREEN_SCALE_FACTORS
+    // ("1.5;2" or "HDMI-1=1.5;DP-1=2"): both multiply.
+    const auto factor = [](const QString &text) {
+        bool ok = false;
+        const double value = text.section(u'=', -1).toDouble(&ok);
+        return ok && value > 0.0 ? value : 1.0;
+    };
+    const double scale = factor(qEnvironmentVariable("QT_SCALE_FACTOR"))
+        * factor(qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS").section(u';', 0, 0));
     qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     return scale;
 }

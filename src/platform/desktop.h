@@ -23,8 +23,8 @@ public:
 // toolkit's own high-resolution scaling would stretch it a second time, blurring
 // its outlines and exporting it at 96 pixels per inch. Called before the
 // application object is made: turns that scaling off and returns the scale the
-// user asked for with QT_SCALE_FACTOR (1 when none), for QtDesktop to fold into
-// the pixels per inch it reports.
+// user asked for with QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS (1 when none),
+// for QtDesktop to fold into the pixels per inch it reports.
 double takeOverScreenScaling();
 
 class QtDesktop : public TDesktop {

@@ -22,6 +22,11 @@ public:
     QSize size() const { return mSize; }
     const QImage &image() const { return mImage; }
     bool isDrawing() const { return mIsDrawing; }
+    // Which decoded picture this is: copies share it, another decode differs.
+    const void *identity() const
+    {
+        return mIsDrawing ? static_cast<const void *>(mDrawing.data()) : mImage.constBits();
+    }
 
     // Draws the picture scaled to fill target.
     void draw(QPainter &painter, const QRect &target) const;

@@ -4,6 +4,8 @@
 #include "support/mouse.h"
 #include "surface/picture.h"
 
+#include <QPainter>
+#include <QPicture>
 #include <QTest>
 #include <functional>
 
@@ -249,7 +251,18 @@ TEST(DesignHistory, KeepsAHundredStepsAndDropsTheOldestPastTheMemoryBound)
     }
     EXPECT_EQ(history.undoable(), TDesignHistory::kMinSteps);
 
-    // Pictures of 20 MB each: three steps' worth stay within 64 MB.
+    // A 20 MB picture on the surface costs the history nothing.
+    TDesignHistory shared;
+    state.picture = TGraphic::fromImage(QImage(2500, 2000, QImage::Format_RGB32));
+    shared.reset(state);
+    for (int i = 1; i <= 150; ++i) {
+        state.pictureBox = QRect(i, 0, 1, 1);
+        shared.record(state);
+    }
+    EXPECT_EQ(shared.undoable(), TDesignHistory::kMinSteps);
+
+    // Pictures of 20 MB each, replaced step by step: what the old steps alone keep
+    // stays within 64 MB.
     TDesignHistory big;
     big.reset(DesignState());
     for (int i = 0; i < 6; ++i) {
@@ -259,5 +272,36 @@ TEST(DesignHistory, KeepsAHundredStepsAndDropsTheOldestPastTheMemoryBound)
         big.record(s);
     }
     EXPECT_GE(big.undoable(), 2u);
-    EXPECT_LE(big.undoable(), 3u);
+    EXPECT_LE(big.undoable(), 4u);
+}
+
+TEST(DesignHistory, ZoomStepsMergeAlsoWhenTheFirstTurnsStretchOn)
+{
+    TDesignHistory history;
+    DesignState state;
+    state.pictureShown = true;
+    state.pictureBox = QRect(0, 0, 100, 100);
+    history.reset(state);
+    state.stretch = true; // the first zoom step stretches the picture
+    for (int zoom : {9, 8, 7}) {
+        state.zoom = zoom;
+        state.pictureBox.setWidth(zoom * 10);
+        history.record(state);
+    }
+    EXPECT_EQ(history.undoable(), 1u);
+}
+
+TEST(DesignHistory, DrawingsAreTheSamePictureOnlyAsCopies)
+{
+    const auto drawing = [](QColor colour) {
+        QPicture picture;
+        QPainter p(&picture);
+        p.fillRect(0, 0, 10, 10, colour);
+        p.end();
+        return TGraphic::fromDrawing(picture, QSize(10, 10));
+    };
+    const TGraphic a = drawing(Qt::red), b = drawing(Qt::blue);
+    const TGraphic copy = a;
+    EXPECT_TRUE(samePicture(a, copy));
+    EXPECT_FALSE(samePicture(a, b));
 }

@@ -1,6 +1,7 @@
 #!/bin/bash
 # At 144 pixels per inch, however the desktop asks for it (the font resolution,
-# Xft.dpi, or a scale factor), the label is drawn pixel for pixel at 144: a
+# Xft.dpi, or a scale factor for all screens or per screen), the label is drawn
+# pixel for pixel at 144: a
 # 680-pixel disc with an 85-pixel hole and a solid one-pixel outline, and Export
 # writes it at 680 × 680, equal to the screen.
 set -euo pipefail
@@ -111,5 +112,6 @@ check_variant() { # NAME ENV...
 program=$1
 check_variant "font resolution" QT_FONT_DPI=144
 check_variant "scale factor" QT_FONT_DPI=96 QT_SCALE_FACTOR=1.5
+check_variant "screen scale factors" QT_FONT_DPI=96 QT_SCREEN_SCALE_FACTORS=1.5
 echo 'Xft.dpi: 144' | xrdb -nocpp -merge
 check_variant "Xft.dpi" QT_FONT_DPI=

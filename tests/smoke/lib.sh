@@ -12,7 +12,7 @@ begin_test() {
     work=$(mktemp -d)
     PROGRAM_PID=""
     AT_EXIT=""
-    trap 'eval "$AT_EXIT"; rm -rf "$work"; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
+    trap 'eval "$AT_EXIT" || true; rm -rf "$work" || true; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
 }
 
 start_program() {

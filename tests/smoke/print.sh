@@ -23,7 +23,8 @@ CUPSD_PID=""
 # cups-pdf reads its settings for the queue of device cups-pdf:/NAME only from
 # its compiled-in folder; this file lives as long as the test.
 pdfconf=/etc/cups/cups-pdf-$queue.conf
-AT_EXIT='[ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null; rm -f "$pdfconf"'
+# The scheduler is waited for, so it writes nothing into the folder being removed.
+AT_EXIT='[ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null && wait "$CUPSD_PID" 2>/dev/null; rm -f "$pdfconf"'
 
 cat >"$cups/conf/cups-files.conf" <<EOF
 ServerRoot $cups/conf
