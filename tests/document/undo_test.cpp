@@ -242,24 +242,20 @@ TEST_F(UndoTest, NewAndOpenStartAnEmptyHistory)
 
 TEST(DesignHistory, KeepsAHundredStepsAndDropsTheOldestPastTheMemoryBound)
 {
-    TDesignHistory history;
-    DesignState state;
-    history.reset(state);
-    for (int i = 1; i <= 150; ++i) {
-        state.pictureBox = QRect(i, 0, 1, 1);
-        history.record(state);
+    // 150 moves keep 100 steps, also over a 20 MB picture on the surface, which
+    // costs the history nothing.
+    for (const QImage &picture : {QImage(), QImage(2500, 2000, QImage::Format_RGB32)}) {
+        SCOPED_TRACE(picture.isNull() ? "no picture" : "a shared 20 MB picture");
+        TDesignHistory history;
+        DesignState state;
+        state.picture = TGraphic::fromImage(picture);
+        history.reset(state);
+        for (int i = 1; i <= 150; ++i) {
+            state.pictureBox = QRect(i, 0, 1, 1);
+            history.record(state);
+        }
+        EXPECT_EQ(history.undoable(), TDesignHistory::kMinSteps);
     }
-    EXPECT_EQ(history.undoable(), TDesignHistory::kMinSteps);
-
-    // A 20 MB picture on the surface costs the history nothing.
-    TDesignHistory shared;
-    state.picture = TGraphic::fromImage(QImage(2500, 2000, QImage::Format_RGB32));
-    shared.reset(state);
-    for (int i = 1; i <= 150; ++i) {
-        state.pictureBox = QRect(i, 0, 1, 1);
-        shared.record(state);
-    }
-    EXPECT_EQ(shared.undoable(), TDesignHistory::kMinSteps);
 
     // Pictures of 20 MB each, replaced step by step: what the old steps alone keep
     // stays within 64 MB.
