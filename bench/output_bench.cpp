@@ -52,9 +52,9 @@ int main(int argc, char **argv)
         form.InsertSpeedButtonClick(form.InsertSpeedButton);
     }
 
-    const QImage label = renderLabelImage(form);
+    const QImage label = renderLabelImage(form.labelView());
     std::printf("label %d x %d; render %.2f ms\n", label.width(), label.height(),
-                timeMs([&] { renderLabelImage(form); }));
+                timeMs([&] { renderLabelImage(form.labelView()); }));
     label.save(dir.filePath("label.png"));
     QByteArray ppm = QByteArray("P6\n") + QByteArray::number(label.width()) + ' ' + QByteArray::number(label.height()) + "\n255\n";
     const QImage rgb = label.convertToFormat(QImage::Format_RGB888);
@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     printer.setOutputFileName(dir.filePath("print.pdf"));
     printer.setResolution(1200);
     QPainter page(&printer);
-    RenderLabel(form, page, printer.logicalDpiX() * 12000 / 2540, printer.logicalDpiY() * 12000 / 2540);
+    RenderLabel(form.labelView(), page, printer.logicalDpiX() * 12000 / 2540, printer.logicalDpiY() * 12000 / 2540);
     page.end();
     rusage after;
     getrusage(RUSAGE_SELF, &after);

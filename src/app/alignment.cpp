@@ -24,15 +24,10 @@ void TSleevoForm::AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation
     FormClick(Sender);
 
     // 2.-4. The checked items in list order, moved along the axis.
-    std::vector<TItemLabel *> items;
+    const std::vector<TItemLabel *> items = CheckedItems();
     std::vector<Span> spans;
-    for (int i = 0; i < TextCheckListBox->count(); ++i) {
-        if (!TextCheckListBox->checked(i))
-            continue;
-        TItemLabel *item = ItemOfEntry(i);
-        items.push_back(item);
+    for (const TItemLabel *item : items)
         spans.push_back(horizontal ? Span{item->x(), item->width()} : Span{item->y(), item->height()});
-    }
     const std::vector<int> positions = alignedPositions(static_cast<AlignChoice>(choice), spans);
     for (size_t k = 0; k < items.size(); ++k) {
         TItemLabel *item = items[k];

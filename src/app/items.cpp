@@ -35,6 +35,14 @@ TItemLabel *TSleevoForm::ItemOfEntry(int index) const
     return static_cast<TItemLabel *>(TextCheckListBox->object(index));
 }
 
+std::vector<TItemLabel *> TSleevoForm::CheckedItems() const
+{
+    std::vector<TItemLabel *> items;
+    for (int entry : TextCheckListBox->checkedEntries())
+        items.push_back(ItemOfEntry(entry));
+    return items;
+}
+
 void TSleevoForm::FocusItemList()
 {
     if (TextCheckListBox->isVisible() && TextCheckListBox->isEnabled())
@@ -55,15 +63,10 @@ bool TSleevoForm::SelectionPrelude(QObject *Sender)
         return false;
 
     // 4. The first checked entry becomes current when none is.
-    bool found = false;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->checked(i)) {
-            if (list->itemIndex() < 0)
-                list->setItemIndex(i);
-            found = true;
-            break;
-        }
-    }
+    const std::vector<int> checked = list->checkedEntries();
+    const bool found = !checked.empty();
+    if (found && list->itemIndex() < 0)
+        list->setItemIndex(checked.front());
 
     // 5.
     if (list->itemIndex() < 0)
@@ -214,18 +217,11 @@ void TSleevoForm::DeleteSpeedButtonClick(QObject *Sender)
             != MsgButton::Yes)
         return;
 
-    // 3.
-    TCheckListBox *list = TextCheckListBox;
-    for (;;) {
-        int first = -1;
-        for (int i = 0; i < list->count() && first < 0; ++i) {
-            if (list->checked(i))
-                first = i;
-        }
-        if (first < 0)
-            break;
-        FreeSlot(ItemOfEntry(first));
-        list->remove(first);
+    // 3. From the last checked entry, so the others keep their index.
+    const std::vector<int> checked = TextCheckListBox->checkedEntries();
+    for (auto entry = checked.rbegin(); entry != checked.rend(); ++entry) {
+        FreeSlot(ItemOfEntry(*entry));
+        TextCheckListBox->remove(*entry);
     }
 
     // 4.
@@ -244,10 +240,8 @@ void TSleevoForm::FontSpeedButtonClick(QObject *Sender)
 
     // 3.
     if (mDialogs->fontDialog(FontDialog.Font)) {
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->checked(i))
-                ItemOfEntry(i)->setItemFont(FontDialog.Font);
-        }
+        for (TItemLabel *item : CheckedItems())
+            item->setItemFont(FontDialog.Font);
     }
 
     // 4. Confirmed or not.
@@ -266,10 +260,8 @@ void TSleevoForm::ColorSpeedButtonClick(QObject *Sender)
 
     // 3.
     if (mDialogs->colorDialog(ColorDialog.Color)) {
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->checked(i))
-                ItemOfEntry(i)->setFontColor(ColorDialog.Color);
-        }
+        for (TItemLabel *item : CheckedItems())
+            item->setFontColor(ColorDialog.Color);
     }
 
     // 4. Confirmed or not.

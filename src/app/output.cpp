@@ -3,61 +3,43 @@
 #include "app/sleevoform.h"
 #include "mover/mover.h"
 #include "output/calibration.h"
-#include "output/encoders.h"
+#include "output/export.h"
 #include "output/exportrules.h"
 #include "output/render.h"
 #include "platform/paths.h"
+#include "surface/itemlabel.h"
 #include "surface/labeltypes.h"
+#include "surface/picture.h"
+#include "surface/shape.h"
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace sleevo {
 
-namespace {
-
-// The export formats by lower-case extension: the label rendered and encoded.
-struct ExportFormat {
-    QStringView extension;
-    QByteArray (*write)(const TSleevoForm &form);
-};
-template <QByteArray (*encode)(const QImage &)>
-QByteArray encoded(const TSleevoForm &form)
+// The one place where output's view of the surface is taken.
+TLabelView TSleevoForm::labelView() const
 {
-    return encode(renderLabelImage(form));
-}
-constexpr ExportFormat kExportFormats[] = {
-    {u".jpg", encoded<encodeJpeg>}, {u".jpeg", encoded<encodeJpeg>}, {u".bmp", encoded<encodeBmp>},
-    {u".png", encoded<encodePng>},  {u".gif", encoded<encodeGif>},   {u".pdf", renderLabelPdf},
-};
-
-const ExportFormat *exportFormat(const QString &ext)
-{
-    for (const ExportFormat &f : kExportFormats) {
-        if (ext == f.extension)
-            return &f;
+    TLabelView label;
+    label.type = TypeRadioGroup->itemIndex();
+    label.size = Panel3->size();
+    label.region = Panel3->mask().isEmpty() ? QRegion(QRect(QPoint(0, 0), label.size)) : Panel3->mask();
+    for (const TShape *shape : {Shape1, Shape2}) {
+        if (!shape->isHidden())
+            label.outlines.push_back(shape);
     }
-    return nullptr;
-}
-
-// Written beside the target and renamed into place, so a failed export never
-// leaves a broken file where a good one stood.
-void writePictureFile(const QString &name, const QByteArray &bytes)
-{
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
+    if (!Image->isHidden())
+        label.picture = Image;
+    for (const TItemLabel *item : ItemSlots) {
+        if (!item->isHidden())
+            label.items.push_back(item);
     }
-    if (!file.commit())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
+    if (!Panel5->isHidden()) {
+        label.holeBox = Panel5->geometry();
+        label.hole = Panel5->mask().translated(Panel5->pos());
+    }
+    return label;
 }
-
-} // namespace
 
 void TSleevoForm::ExportSpeedButtonClick(QObject *)
 {
@@ -93,7 +75,7 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         return;
 
     // 8.-9.
-    writePictureFile(name, format->write(*this));
+    writePictureFile(name, format->write(labelView()));
 
     // 10.
     SavePath = folderOf(name);
@@ -115,8 +97,8 @@ void TSleevoForm::PrintSpeedButtonClick(QObject *)
     // moved by the printer's calibration when it has one.
     const int dpiX = printer->logicalDpiX(), dpiY = printer->logicalDpiY();
     page.painter().translate(offsetPixels(PrinterOffsets.offset(choice.name), dpiX, dpiY));
-    const int size = isMiniType(TypeRadioGroup->itemIndex()) ? kMiniSize : kStandardSize;
-    RenderLabel(*this, page.painter(), pixelsFromHundredthsMm(dpiX, size), pixelsFromHundredthsMm(dpiY, size));
+    const int size = labelTypeInfo(TypeRadioGroup->itemIndex()).size;
+    RenderLabel(labelView(), page.painter(), pixelsFromHundredthsMm(dpiX, size), pixelsFromHundredthsMm(dpiY, size));
 }
 
 } // namespace sleevo

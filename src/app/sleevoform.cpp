@@ -19,7 +19,6 @@
 
 namespace sleevo {
 
-TSleevoForm *SleevoForm = nullptr;
 
 const QString TSleevoForm::WebAddress = QStringLiteral("https://sleevo.app/");
 
@@ -57,7 +56,6 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     : QWidget(parent), mDialogs(std::move(dialogs)), mDesktop(std::move(desktop)),
       mCursor(std::move(cursor))
 {
-    SleevoForm = this;
     setErrorReporter([this](const QString &message) { mDialogs->error(message); });
 
     mPpi = mDesktop->logicalPpi();
@@ -85,8 +83,6 @@ TSleevoForm::~TSleevoForm()
     setCommandObserver(nullptr);
     FormDestroy(this);
     setErrorReporter(nullptr);
-    if (SleevoForm == this)
-        SleevoForm = nullptr;
 }
 
 int TSleevoForm::scaled(int designPixels) const
@@ -166,8 +162,10 @@ void TSleevoForm::createRightPanel()
     TypeRadioGroup->setTitle(QStringLiteral("Type"));
     TypeRadioGroup->setGeometry(scaled(8), scaled(8), scaled(170), scaled(52));
     TypeRadioGroup->setColumns(2);
-    TypeRadioGroup->setItems({QStringLiteral("Standard"), QStringLiteral("Jewel Case"),
-                              QStringLiteral("Mini Disk"), QStringLiteral("Mini Case")});
+    QStringList types;
+    for (const LabelTypeInfo &type : kLabelTypes)
+        types << QString::fromUtf16(type.caption);
+    TypeRadioGroup->setItems(types);
     TypeRadioGroup->setItemIndex(0);
     TypeRadioGroup->OnClick = [this](QObject *s) { TypeRadioGroupClick(s); };
 
@@ -402,6 +400,7 @@ void TSleevoForm::FormCreate(QObject *)
 
     // 9. The mover, with the background picture first.
     Mover = new TMover(this, *mCursor);
+    Mover->OnModified = [this] { SetModified(); };
     Mover->AddControl(Image);
 
     // 10. The item slots, each registered with the mover.

@@ -18,6 +18,7 @@ class TImage;
 class TItemLabel;
 class TMover;
 class TShape;
+struct TLabelView;
 
 // The program's one window: the label designer. Its handlers are defined in the
 // folders of the subsystems that own them.
@@ -85,7 +86,8 @@ public:
     TPanel *Panel5 = nullptr;
 
     // Where each printer is corrected to put the label.
-    TPrinterOffsets PrinterOffsets{*this};
+    TPrinterOffsets PrinterOffsets{[this] { return SettingsFile(); },
+                                   [this] { return TypeRadioGroup->itemIndex(); }};
 
     // Drags and resizes the picture and the items.
     TMover *Mover = nullptr;
@@ -156,6 +158,8 @@ public:
     // Output.
     void ExportSpeedButtonClick(QObject *Sender);
     void PrintSpeedButtonClick(QObject *Sender);
+    // The label surface as output reads it.
+    TLabelView labelView() const;
 
     // Undo and redo (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y).
     void UndoDesign(QObject *Sender);
@@ -197,6 +201,8 @@ private:
     bool SelectionPrelude(QObject *Sender);
     void FocusItemList();
     TItemLabel *ItemOfEntry(int index) const;
+    // The items of the checked entries, in list order.
+    std::vector<TItemLabel *> CheckedItems() const;
     void FreeSlot(TItemLabel *slot);
     void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
     MsgButton AskToSaveChanges();
@@ -220,8 +226,5 @@ private:
     std::vector<Anchor> mAnchors;
     TDesignHistory mHistory;
 };
-
-// The program's global reference to its main window.
-extern TSleevoForm *SleevoForm;
 
 } // namespace sleevo

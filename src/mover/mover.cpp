@@ -1,18 +1,10 @@
 #include "mover/mover.h"
 
-#include "app/sleevoform.h"
 #include "mover/noderules.h"
 
 namespace sleevo {
 
 namespace {
-
-// Drag steps mark the design changed through the program's main window.
-void setModified()
-{
-    if (SleevoForm)
-        SleevoForm->SetModified();
-}
 
 // The box of an element; a picture that sizes itself keeps its size.
 void setBounds(QWidget *element, const QRect &box)
@@ -28,6 +20,12 @@ TMover::TMover(QObject *Owner, TCursor &cursor) : QObject(Owner), mCursor(cursor
     Active = false;
     Moving = false;
     CreateNodes();
+}
+
+void TMover::notifyModified()
+{
+    if (OnModified)
+        OnModified();
 }
 
 TMover::~TMover()
@@ -167,7 +165,7 @@ void TMover::ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int,
         mCursor.setOverride(Qt::SizeFDiagCursor);
         const QPoint P = control->mapFromGlobal(C);
         if (control->width() != P.x() || control->height() != P.y())
-            setModified();
+            notifyModified();
         if (P.x() > 20)
             setBounds(control, QRect(control->pos(), QSize(P.x(), control->height())));
         if (P.y() > 20)
@@ -176,7 +174,7 @@ void TMover::ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int,
         // 3. Moving by the cursor's travel.
         mCursor.setOverride(Qt::SizeAllCursor);
         if (C != LastPos)
-            setModified();
+            notifyModified();
         control->move(control->x() + C.x() - LastPos.x(), control->y());
         control->move(control->x(), control->y() + C.y() - LastPos.y());
         LastPos = C;
@@ -234,7 +232,7 @@ void TMover::NodeMouseMove(QObject *Sender, Qt::KeyboardModifiers, int, int)
 
     // 7.-9.
     if (C != LastPos)
-        setModified();
+        notifyModified();
     LastPos = C;
     PlaceNodes(Target);
 }

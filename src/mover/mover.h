@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     void ControlMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                         int X, int Y);
 
+    // Each drag step that changes an element's box; the owner marks the design
+    // changed.
+    std::function<void()> OnModified;
+
     bool active() const { return Active; }
     // Between the press and the release of a drag.
     bool dragging() const { return Moving || Sizing; }
@@ -41,6 +46,7 @@ private:
     using TMethodArray = std::vector<Event>;
 
     QList<QWidget *> &ControlList();
+    void notifyModified();
     void CreateNodes();
     void PlaceNodes(QWidget *Control);
     void NodeMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,

@@ -1,8 +1,8 @@
 #include "output/calibration.h"
 
-#include "app/sleevoform.h"
 #include "document/profile.h"
 #include "output/render.h"
+#include "platform/dispatch.h"
 #include "surface/labeltypes.h"
 
 #include <QPainter>
@@ -117,7 +117,7 @@ PrintOffset TPrinterOffsets::offset(const QString &printer)
     PrintOffset read;
     if (storable(printer)) {
         try {
-            const TProfile ini(mForm.SettingsFile());
+            const TProfile ini(mSettingsFile());
             read = parseOffset(ini.readString(kSection, printer, QString()));
         } catch (const AppError &) {
             // An unreadable settings file: no offset, as with none kept.
@@ -137,7 +137,7 @@ void TPrinterOffsets::printCalibrationPage(QPaintDevice &printer, PrintOffset of
 {
     TPrintPage page(&printer);
     page.painter().translate(offsetPixels(clampOffset(offset), printer.logicalDpiX(), printer.logicalDpiY()));
-    paintCalibrationPage(page.painter(), mForm.TypeRadioGroup->itemIndex(), printer.logicalDpiX(),
+    paintCalibrationPage(page.painter(), mLabelType(), printer.logicalDpiX(),
                          printer.logicalDpiY());
 }
 

@@ -9,13 +9,13 @@
 #include <QPoint>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class QPainter;
 
 namespace sleevo {
 
 class TProfile;
-class TSleevoForm;
 
 // Within ±kMaxPrintOffset tenths on each axis.
 PrintOffset clampOffset(PrintOffset offset);
@@ -39,7 +39,12 @@ void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY);
 // the remembered folders, in a section of their own.
 class TPrinterOffsets : public TPrintCalibration {
 public:
-    explicit TPrinterOffsets(const TSleevoForm &form) : mForm(form) {}
+    // settingsFile names config.ini; labelType is the type the calibration page
+    // outlines.
+    TPrinterOffsets(std::function<QString()> settingsFile, std::function<int()> labelType)
+        : mSettingsFile(std::move(settingsFile)), mLabelType(std::move(labelType))
+    {
+    }
 
     PrintOffset offset(const QString &printer) override;
     void setOffset(const QString &printer, PrintOffset offset) override;
@@ -48,7 +53,8 @@ public:
     void write(TProfile &ini) const;
 
 private:
-    const TSleevoForm &mForm;
+    std::function<QString()> mSettingsFile;
+    std::function<int()> mLabelType;
     QMap<QString, PrintOffset> mOffsets;
     QSet<QString> mChanged;
 };

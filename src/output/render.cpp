@@ -1,6 +1,5 @@
 #include "output/render.h"
 
-#include "app/sleevoform.h"
 #include "platform/dispatch.h"
 #include "surface/itemlabel.h"
 #include "surface/labeltypes.h"
@@ -22,8 +21,6 @@ namespace {
 
 void paintShapeElement(QPainter &p, const TShape *shape)
 {
-    if (shape->isHidden())
-        return;
     p.save();
     p.translate(shape->pos());
     // Cut at the box, as the shape's own window is on screen.
@@ -53,11 +50,10 @@ void setExactMediaBox(QByteArray &pdf, qreal sidePt)
 // label's shape. For pixels the clip and the hole are the surface's own pixel
 // regions and each item is copied as the screen shows it; for a vector target
 // they are exact curves, texts stay text and the picture keeps its own pixels.
-void paintLabel(const TSleevoForm &form, QPainter &p, bool vector)
+void paintLabel(const TLabelView &label, QPainter &p, bool vector)
 {
-    const QWidget *surface = form.Panel3;
-    const QRect all(QPoint(0, 0), surface->size());
-    const bool disc = !form.Panel5->isHidden();
+    const QRect all(QPoint(0, 0), label.size);
+    const bool disc = !label.holeBox.isEmpty();
 
     // 1. White everywhere, also where the window shows the workspace.
     p.fillRect(all, Qt::white);
@@ -65,26 +61,24 @@ void paintLabel(const TSleevoForm &form, QPainter &p, bool vector)
     // 2. The surface's contents in its paint order, clipped to the label's shape.
     if (vector) {
         QPainterPath shape;
-        if (isCaseType(form.TypeRadioGroup->itemIndex()))
+        if (isCaseType(label.type))
             shape.addRect(all);
         else
             shape.addEllipse(all);
         if (disc) {
             QPainterPath hole;
-            hole.addEllipse(form.Panel5->geometry());
+            hole.addEllipse(label.holeBox);
             shape -= hole;
         }
         p.setClipPath(shape);
     } else {
-        p.setClipRegion(surface->mask().isEmpty() ? QRegion(all) : surface->mask());
+        p.setClipRegion(label.region);
     }
-    paintShapeElement(p, form.Shape1);
-    paintShapeElement(p, form.Shape2);
-    if (!form.Image->isHidden())
-        form.Image->paintTo(p, form.Image->pos(), vector);
-    for (const TItemLabel *item : form.ItemSlots) {
-        if (item->isHidden())
-            continue;
+    for (const TShape *shape : label.outlines)
+        paintShapeElement(p, shape);
+    if (label.picture)
+        label.picture->paintTo(p, label.picture->pos(), vector);
+    for (const TItemLabel *item : label.items) {
         if (vector)
             item->paintTo(p, item->pos());
         else
@@ -93,25 +87,25 @@ void paintLabel(const TSleevoForm &form, QPainter &p, bool vector)
 
     // 3. The hole, white over everything (cut out of the clip for vectors).
     if (disc && !vector) {
-        p.setClipRegion(form.Panel5->mask().translated(form.Panel5->pos()));
-        p.fillRect(form.Panel5->geometry(), Qt::white);
+        p.setClipRegion(label.hole);
+        p.fillRect(label.holeBox, Qt::white);
     }
 }
 
 } // namespace
 
-QImage renderLabelImage(const TSleevoForm &form)
+QImage renderLabelImage(const TLabelView &label)
 {
-    QImage image(form.Panel3->size(), QImage::Format_RGB32);
+    QImage image(label.size, QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
     QPainter p(&image);
-    paintLabel(form, p, false);
+    paintLabel(label, p, false);
     return image;
 }
 
-QByteArray renderLabelPdf(const TSleevoForm &form)
+QByteArray renderLabelPdf(const TLabelView &label)
 {
-    const int sizeMm = (isMiniType(form.TypeRadioGroup->itemIndex()) ? kMiniSize : kStandardSize) / 100;
+    const int sizeMm = labelTypeInfo(label.type).size / 100;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -131,8 +125,8 @@ QByteArray renderLabelPdf(const TSleevoForm &form)
     p.setRenderHint(QPainter::Antialiasing);
     // The surface's W × H pixels span the label's physical size.
     const qreal across = sizeMm / 25.4 * kPdfResolution;
-    p.scale(across / form.Panel3->width(), across / form.Panel3->height());
-    paintLabel(form, p, true);
+    p.scale(across / label.size.width(), across / label.size.height());
+    paintLabel(label, p, true);
     if (!p.end())
         throw AppError(QStringLiteral("The PDF could not be made"));
     setExactMediaBox(bytes, QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter).definitionSize()
@@ -154,13 +148,13 @@ TPrintPage::TPrintPage(QPaintDevice *printer)
     mPainter.setRenderHint(QPainter::LosslessImageRendering);
 }
 
-void RenderLabel(const TSleevoForm &form, QPainter &target, int DW, int DH)
+void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH)
 {
-    const QImage label = renderLabelImage(form);
+    const QImage image = renderLabelImage(label);
     target.save();
     target.setRenderHint(QPainter::SmoothPixmapTransform, false);
     target.setCompositionMode(QPainter::CompositionMode_Source);
-    target.drawImage(QRect(0, 0, DW, DH), label);
+    target.drawImage(QRect(0, 0, DW, DH), image);
     target.restore();
 }
 

@@ -233,6 +233,16 @@ bool TCheckListBox::checked(int index) const
     return it && it->checkState() == Qt::Checked;
 }
 
+std::vector<int> TCheckListBox::checkedEntries() const
+{
+    std::vector<int> entries;
+    for (int i = 0; i < count(); ++i) {
+        if (checked(i))
+            entries.push_back(i);
+    }
+    return entries;
+}
+
 void TCheckListBox::setChecked(int index, bool checked)
 {
     if (QListWidgetItem *it = item(index))

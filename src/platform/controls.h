@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
+#include <vector>
 
 class QRadioButton;
 
@@ -169,6 +170,8 @@ public:
     int indexOfObject(const QObject *object) const;
     bool checked(int index) const;
     void setChecked(int index, bool checked);
+    // The checked entries' indexes, in list order.
+    std::vector<int> checkedEntries() const;
     int itemIndex() const { return currentRow(); }
     void setItemIndex(int index);
     void setItemHeight(int height) { mItemHeight = height; }

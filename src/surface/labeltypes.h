@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 namespace sleevo {
 
@@ -19,16 +20,37 @@ constexpr std::int32_t pixelsFromHundredthsMm(std::int32_t ppi, std::int32_t hun
     return (ppi * hundredths) / 2540;
 }
 
+// One row per label type, in the Type group's order: the group's entries, the
+// surface and hole sizes and the printed size all come from here.
+struct LabelTypeInfo {
+    const char16_t *caption;
+    std::int32_t size;     // side of the label, hundredths of a millimetre
+    std::int32_t holeSize; // 0 for the square case inserts
+};
+inline constexpr LabelTypeInfo kLabelTypes[] = {
+    {u"Standard", kStandardSize, kStandardHoleSize},
+    {u"Jewel Case", kStandardSize, 0},
+    {u"Mini Disk", kMiniSize, kMiniHoleSize},
+    {u"Mini Case", kMiniSize, 0},
+};
+inline constexpr int kLabelTypeCount = int(std::size(kLabelTypes));
+
+// A value outside the table (a label file may hold any) is the 120 mm disc.
+constexpr const LabelTypeInfo &labelTypeInfo(int type)
+{
+    return type >= 0 && type < kLabelTypeCount ? kLabelTypes[type] : kLabelTypes[ltStandard];
+}
+
 // Types 1 and 3 are square case inserts; every other value is a disc.
 constexpr bool isCaseType(int type)
 {
-    return type == ltJewelCase || type == ltMiniCase;
+    return labelTypeInfo(type).holeSize == 0;
 }
 
 // Types 2 and 3 use the 80 mm sizes; every other value the 120 mm ones.
 constexpr bool isMiniType(int type)
 {
-    return type == ltMiniDisk || type == ltMiniCase;
+    return labelTypeInfo(type).size == kMiniSize;
 }
 
 } // namespace sleevo

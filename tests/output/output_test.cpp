@@ -110,7 +110,7 @@ TEST_F(OutputTest, RenderingIsTheSurfaceWithWhiteOutsideTheDiscAndInTheHole)
     block(0x00FF00, QPoint(40, 40)); // reaches beyond the disc's edge
     block(0xFF0000, QPoint(190, 210)); // over the hole
 
-    const QImage out = renderLabelImage(*form);
+    const QImage out = renderLabelImage(form->labelView());
     ASSERT_EQ(out.size(), QSize(453, 453));
     EXPECT_EQ(out.pixelColor(2, 2), QColor(Qt::white)) << "outside the disc";
     EXPECT_EQ(out.pixelColor(50, 45), QColor(Qt::white)) << "the item outside the disc";
@@ -129,7 +129,7 @@ TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
     block(0x336699, QPoint(150, 180));
     form->show();
     const QImage screen = form->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage out = renderLabelImage(*form);
+    const QImage out = renderLabelImage(form->labelView());
     const QRegion label = form->Panel3->mask() - form->Panel5->geometry();
     int compared = 0;
     for (const QRect &r : label) {
@@ -172,7 +172,7 @@ TEST_F(OutputTest, HugePictureBoxDrawsThePartThatShows)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         form->Image->move(c.left, -5000);
-        const QColor out = renderLabelImage(*form).pixelColor(probe);
+        const QColor out = renderLabelImage(form->labelView()).pixelColor(probe);
         const QColor screen = form->Panel3->grab().toImage().pixelColor(probe);
         EXPECT_EQ(out, screen);
         EXPECT_NEAR(out.red(), c.colour.red(), 1);
@@ -186,7 +186,7 @@ TEST_F(OutputTest, HigherSlotOnTopAndCaseLabelsSquare)
     block(0x0000FF, QPoint(100, 100));
     block(0x00FF00, QPoint(110, 100));
     form->TypeRadioGroup->setItemIndex(1);
-    const QImage out = renderLabelImage(*form);
+    const QImage out = renderLabelImage(form->labelView());
     EXPECT_EQ(out.pixelColor(130, 115), QColor(0, 255, 0)) << "slot 2 over slot 1";
     EXPECT_EQ(out.pixelColor(0, 0), QColor(Qt::black)) << "the outline on the outermost pixels";
     EXPECT_EQ(out.pixelColor(452, 200), QColor(Qt::black));
@@ -195,7 +195,7 @@ TEST_F(OutputTest, HigherSlotOnTopAndCaseLabelsSquare)
 
 TEST_F(OutputTest, EmptyLabelIsWhiteWithItsOutlines)
 {
-    const QImage out = renderLabelImage(*form);
+    const QImage out = renderLabelImage(form->labelView());
     EXPECT_LT(out.pixelColor(0, 226).lightness(), 128);
     EXPECT_LT(out.pixelColor(197, 226).lightness(), 200) << "the hole's outline around the hole";
     EXPECT_EQ(out.pixelColor(100, 226), QColor(Qt::white));
@@ -205,7 +205,7 @@ TEST_F(OutputTest, EmptyLabelIsWhiteWithItsOutlines)
 TEST_F(OutputTest, EnlargementMakesExactBlocks)
 {
     block(0xFF0000, QPoint(100, 100));
-    const QImage label = renderLabelImage(*form);
+    const QImage label = renderLabelImage(form->labelView());
     struct Case {
         int dw, dh;
     } cases[] = {{906, 906}, {906, 453}};
@@ -213,7 +213,7 @@ TEST_F(OutputTest, EnlargementMakesExactBlocks)
         QImage target(c.dw, c.dh, QImage::Format_RGB32);
         target.fill(Qt::gray);
         QPainter p(&target);
-        RenderLabel(*form, p, c.dw, c.dh);
+        RenderLabel(form->labelView(), p, c.dw, c.dh);
         p.end();
         const int fx = c.dw / 453, fy = c.dh / 453;
         for (int y = 0; y < c.dh; y += 7)
@@ -370,7 +370,7 @@ TEST_F(OutputTest, PdfExportIsTheLabelInVectorsAtItsPhysicalSize)
 
         // At the screen's 96 pixels per inch the page shows the PNG export, up to
         // the smoothing of edges: each pixel has a close match among its neighbours.
-        const QImage png = renderLabelImage(*form);
+        const QImage png = renderLabelImage(form->labelView());
         runTool("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, path("page")});
         const QImage page = QImage(path("page.png")).convertToFormat(QImage::Format_RGB32);
         ASSERT_GE(page.width(), png.width());
@@ -582,7 +582,7 @@ TEST_F(OutputTest, PrintedPageHoldsTheLabelsOwnPixelsAtThePrintableOrigin)
     EXPECT_EQ(images[0].mid(3, 2), (QStringList{"453", "453"}));
     EXPECT_EQ(images[0].value(8), "image") << "deflated, not jpeg";
     runTool("pdfimages", {"-png", path("label.pdf"), path("image")});
-    EXPECT_TRUE(QImage(path("image-000.png")).convertToFormat(QImage::Format_RGB32) == renderLabelImage(*form))
+    EXPECT_TRUE(QImage(path("image-000.png")).convertToFormat(QImage::Format_RGB32) == renderLabelImage(form->labelView()))
         << "the label's pixels, unchanged";
 
     // 120 mm at 600 pixels per inch is 2834 pixels, from the page's very corner.
@@ -661,7 +661,7 @@ TEST_P(ResolutionTest, LabelGeometryExportAndOutline)
                       QRect((side - hole) / 2, (side - hole) / 2, hole, hole));
         }
 
-        const QImage label = renderLabelImage(*form).convertToFormat(QImage::Format_RGB32);
+        const QImage label = renderLabelImage(form->labelView()).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(label.size(), QSize(side, side));
         const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
         // From each edge of each line, the first pixel that is not white is black,
@@ -810,7 +810,7 @@ TEST_F(OutputTest, OffsetsKeptPerPrinterInASectionOfTheirOwnNeverInLabelsOrExpor
     const QByteArray labelFile = contents(path("label.lbl"));
     EXPECT_FALSE(labelFile.contains("calibration") || labelFile.contains("Disc printer")) << labelFile.toStdString();
     const QImage exported = QImage::fromData(contents(exportAs(path("label.png"))));
-    EXPECT_TRUE(exported.convertToFormat(QImage::Format_RGB32) == renderLabelImage(*form)) << "exports never move";
+    EXPECT_TRUE(exported.convertToFormat(QImage::Format_RGB32) == renderLabelImage(form->labelView())) << "exports never move";
 
     createForm(96, QSize(1920, 1040), exeFolder.path()); // closes the first window
     const QString ini = QString::fromUtf8(contents(exeFolder.filePath("config.ini")));
