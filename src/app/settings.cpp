@@ -32,10 +32,13 @@ bool folderWritable(const QString &folder)
 
 // config.ini lives beside the program. Only a program whose own folder cannot be
 // written keeps it in the user's folder, read and written there alike, so a copy
-// in a writable folder never picks up another copy's folders.
+// in a writable folder never picks up another copy's folders. A front end with no
+// folder of its own (batch export) keeps no settings at all.
 QString TSleevoForm::SettingsFile() const
 {
     const QString folder = mDesktop->executableFolder();
+    if (folder.isEmpty())
+        return {};
     if (folderWritable(folder))
         return QDir(folder).filePath(kConfigFile);
     return userConfigFolder() + kConfigFile;
@@ -43,6 +46,8 @@ QString TSleevoForm::SettingsFile() const
 
 void TSleevoForm::ReadSettings()
 {
+    if (SettingsFile().isEmpty())
+        return;
     const TProfile ini(SettingsFile());
     OpenPath = ini.readString(kConfig, QStringLiteral("openpath"), QString());
     ImagePath = ini.readString(kConfig, QStringLiteral("imagepath"), QString());
@@ -51,8 +56,10 @@ void TSleevoForm::ReadSettings()
 
 void TSleevoForm::WriteSettings()
 {
+    const QString file = SettingsFile();
+    if (file.isEmpty())
+        return;
     try {
-        const QString file = SettingsFile();
         QDir().mkpath(QFileInfo(file).path());
         TProfile ini(file);
         if (!OpenPath.isEmpty())

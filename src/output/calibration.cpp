@@ -115,9 +115,9 @@ PrintOffset TPrinterOffsets::offset(const QString &printer)
     if (known != mOffsets.constEnd())
         return *known;
     PrintOffset read;
-    if (storable(printer)) {
+    if (const QString file = mSettingsFile(); storable(printer) && !file.isEmpty()) {
         try {
-            const TProfile ini(mSettingsFile());
+            const TProfile ini(file);
             read = parseOffset(ini.readString(kSection, printer, QString()));
         } catch (const AppError &) {
             // An unreadable settings file: no offset, as with none kept.

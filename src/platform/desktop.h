@@ -15,7 +15,8 @@ public:
     virtual QSize workAreaSize() const = 0;
     // Opens a web address in the default browser; failures are not reported.
     virtual void openUrl(const QString &url) = 0;
-    // The folder that holds the program's executable.
+    // The folder that holds the program's executable; empty for a front end that
+    // keeps no settings.
     virtual QString executableFolder() const = 0;
 };
 

@@ -1,0 +1,49 @@
+// sleevo-export of 100 labels, each with a JPEG background and 100 items, in
+// one batch run per format: wall time per label, process start included.
+
+#include "benchsupport.h"
+#include "support/labelfixtures.h"
+#include "support/picturefixtures.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace sleevo;
+using namespace sleevo::bench;
+
+int main(int argc, char **argv)
+{
+    BenchApplication app(argc, argv);
+    QTemporaryDir dir;
+    constexpr int kLabels = 100;
+    const QString picture =
+        test::writeFile(dir.filePath(QStringLiteral("photo.jpg")), test::encodeWithQt(test::photoLike(1600, 1200), "JPG"));
+    QStringList labels;
+    for (int i = 0; i < kLabels; ++i) {
+        labels << test::writeFile(dir.filePath(QStringLiteral("label-%1.lbl").arg(i)),
+                                  test::richLabelText(i % 4, picture, i % 3));
+    }
+
+    std::printf("sleevo-export of %d labels (JPEG background, 100 items each), one run per format\n", kLabels);
+    for (const char *format : {"png", "jpg", "gif", "bmp"}) {
+        std::vector<double> perLabel;
+        for (int run = 0; run < 3; ++run) {
+            QProcess p;
+            QElapsedTimer clock;
+            clock.start();
+            p.start(QStringLiteral(SLEEVO_EXPORT_PROGRAM),
+                    QStringList{"--format", format, "--output-dir", dir.filePath(format)} + labels);
+            p.waitForFinished(-1);
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            if (p.exitCode() != 0) {
+                std::fprintf(stderr, "sleevo-export failed: %s\n", p.readAllStandardError().constData());
+                return 1;
+            }
+            perLabel.push_back(ms / kLabels);
+        }
+        std::printf("  %-4s %7.1f ms per label (median of 3 runs)\n", format, median(perLabel));
+    }
+    return 0;
+}

@@ -1,0 +1,262 @@
+#include "batch/batchexport.h"
+
+#include "app/sleevoform.h"
+#include "output/export.h"
+#include "output/exportrules.h"
+#include "output/render.h"
+#include "platform/dispatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace sleevo {
+
+namespace {
+
+// The screen the labels are drawn for: only its pixels per inch matter. No
+// folder of its own, so no config.ini is read or written.
+class BatchDesktop : public TDesktop {
+public:
+    explicit BatchDesktop(int ppi) : mPpi(ppi) {}
+    int logicalPpi() const override { return mPpi; }
+    QSize workAreaSize() const override { return {4096, 4096}; }
+    void openUrl(const QString &) override {}
+    QString executableFolder() const override { return {}; }
+
+private:
+    int mPpi;
+};
+
+// Nobody to ask: what the window would show is said, every question is answered
+// No and every dialog is cancelled.
+class BatchDialogs : public TDialogs {
+public:
+    explicit BatchDialogs(std::function<void(const QString &)> say) : mSay(std::move(say)) {}
+    MsgButton question(const QString &, bool, MsgButton) override { return MsgButton::No; }
+    void notice(const QString &text) override { mSay(text); }
+    void error(const QString &text) override { mSay(text); }
+    bool inputQuery(const QString &, const QString &, QString &, int) override { return false; }
+    bool fontDialog(TFont &) override { return false; }
+    bool colorDialog(TColor &) override { return false; }
+    bool openFileDialog(TFileDialog &) override { return false; }
+    bool saveFileDialog(TFileDialog &) override { return false; }
+    TPrintChoice printDialog(TPrintCalibration &) override { return {}; }
+
+private:
+    std::function<void(const QString &)> mSay;
+};
+
+// The mouse is never used without a window on screen.
+class NoCursor : public TCursor {
+public:
+    QPoint pos() const override { return {}; }
+    void setPos(QPoint) override {}
+    void capture(QWidget *) override {}
+    void release() override {}
+    void setOverride(Qt::CursorShape) override {}
+    void clearOverride() override {}
+};
+
+// The window's Open reads whatever the open dialog names; a command line may name
+// a folder, a pipe or nothing at all, which would read as an empty label or wait
+// for ever.
+void requireLabelFile(const QString &label)
+{
+    struct stat st {};
+    QString reason;
+    if (::stat(QFile::encodeName(label).constData(), &st) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISDIR(st.st_mode))
+        reason = QStringLiteral("Is a directory");
+    else if (!S_ISREG(st.st_mode))
+        reason = QStringLiteral("Is not a regular file");
+    if (!reason.isEmpty())
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(label, reason));
+}
+
+// One label, read into a window of its own that is never shown and written as
+// its Export writes it.
+void exportLabel(const ExportJob &job, const QString &label, const QString &output,
+                 const std::function<void(const QString &)> &say)
+{
+    requireLabelFile(label);
+    TSleevoForm form(std::make_unique<BatchDialogs>(say), std::make_unique<BatchDesktop>(job.ppi),
+                     std::make_unique<NoCursor>());
+    form.OpenLabelFile(label);
+    const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
+    writePictureFile(output, format->write(form.labelView()));
+}
+
+// The window's rule for a chosen name: none means JPEG, added to the name.
+QString withExportExtension(const QString &name)
+{
+    return exportExtension(name).isEmpty() ? name + QStringLiteral(".jpg") : name;
+}
+
+ExportJob only(ExportJob::Action action, const QString &problem = {})
+{
+    ExportJob job;
+    job.action = action;
+    job.problem = problem;
+    return job;
+}
+
+ExportJob usage(const QString &problem)
+{
+    return only(ExportJob::Action::Usage, problem);
+}
+
+} // namespace
+
+QString exportSynopsis()
+{
+    return QStringLiteral(
+        "Usage: sleevo-export [--ppi N] LABEL.lbl OUTPUT.{png,gif,jpg,jpeg,bmp,pdf}\n"
+        "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n");
+}
+
+QString exportUsageText()
+{
+    return exportSynopsis() + QStringLiteral(
+        "Writes each label as Sleevo's Export writes it, without a window on screen.\n"
+        "\n"
+        "  --ppi N           pixels per inch of the picture (default 96; %1 to %2)\n"
+        "  --format EXT      png, gif, jpg, jpeg, bmp or pdf, for every label given\n"
+        "  --output-dir DIR  where the pictures go, each named after its label\n"
+        "  --help            show this text\n"
+        "  --version         show the version\n"
+        "\n"
+        "Exit status: 0 when every picture was written, 1 when any was not, 2 for\n"
+        "a wrong command line.\n")
+        .arg(kMinExportPpi)
+        .arg(kMaxExportPpi);
+}
+
+QString exportVersionText()
+{
+    return QStringLiteral("sleevo-export " SLEEVO_VERSION "\n");
+}
+
+ExportJob parseExportArguments(const QStringList &args)
+{
+    ExportJob job;
+    QStringList names;
+    bool formatGiven = false, dirGiven = false;
+    bool options = true;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!options || !arg.startsWith(QLatin1String("--"))) {
+            names << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (arg == QLatin1String("--help"))
+            return only(ExportJob::Action::Help);
+        if (arg == QLatin1String("--version"))
+            return only(ExportJob::Action::Version);
+
+        // --name VALUE or --name=VALUE
+        const qsizetype equals = arg.indexOf(u'=');
+        const QString name = arg.left(equals);
+        QString value;
+        if (equals >= 0) {
+            value = arg.mid(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return usage(QStringLiteral("%1 needs a value").arg(name));
+        }
+
+        if (name == QLatin1String("--ppi")) {
+            bool ok = false;
+            job.ppi = value.toInt(&ok);
+            if (!ok || job.ppi < kMinExportPpi || job.ppi > kMaxExportPpi)
+                return usage(QStringLiteral("--ppi takes a whole number from %1 to %2, not \"%3\"")
+                                 .arg(kMinExportPpi)
+                                 .arg(kMaxExportPpi)
+                                 .arg(value));
+        } else if (name == QLatin1String("--format")) {
+            job.format = asciiLower(value.startsWith(u'.') ? value : u'.' + value);
+            if (!exportFormat(job.format))
+                return usage(QStringLiteral("Unknown picture file extension (%1)").arg(job.format));
+            formatGiven = true;
+        } else if (name == QLatin1String("--output-dir")) {
+            if (value.isEmpty())
+                return usage(QStringLiteral("--output-dir needs a folder"));
+            job.outputDir = value;
+            dirGiven = true;
+        } else {
+            return usage(QStringLiteral("unknown option %1").arg(name));
+        }
+    }
+    if (formatGiven != dirGiven)
+        return usage(QStringLiteral("--format and --output-dir go together"));
+    if (formatGiven) {
+        if (names.isEmpty())
+            return usage(QStringLiteral("no label given"));
+        job.labels = names;
+        return job;
+    }
+    if (names.size() != 2)
+        return usage(names.size() < 2 ? QStringLiteral("a label and a picture file are needed")
+                                      : QStringLiteral("several labels need --format and --output-dir"));
+    job.labels = {names[0]};
+    job.output = withExportExtension(names[1]);
+    const QString ext = exportExtension(job.output);
+    if (!exportFormat(asciiLower(ext)))
+        return usage(QStringLiteral("Unknown picture file extension (.%1)").arg(ext.mid(1)));
+    return job;
+}
+
+QString batchOutputName(const QString &folder, const QString &label, const QString &extension)
+{
+    return QDir(folder).filePath(QFileInfo(label).completeBaseName() + extension);
+}
+
+int runExportJob(const ExportJob &job, const std::function<void(const QString &)> &say,
+                 const std::function<void(int, int, const QString &)> &progress)
+{
+    int status = 0;
+    if (!job.outputDir.isEmpty() && !QDir().mkpath(job.outputDir)) {
+        say(QStringLiteral("Cannot create folder \"%1\".").arg(job.outputDir));
+        return 1;
+    }
+    QSet<QString> written;
+    const int total = int(job.labels.size());
+    for (int i = 0; i < total; ++i) {
+        const QString &label = job.labels[i];
+        const auto sayOfLabel = [&](const QString &message) { say(label + QStringLiteral(": ") + message); };
+        if (progress)
+            progress(i, total, label);
+        const QString output = job.output.isEmpty() ? batchOutputName(job.outputDir, label, job.format) : job.output;
+        // Two labels of one name from different folders would overwrite each other.
+        const QString key = QFileInfo(output).absoluteFilePath();
+        if (written.contains(key)) {
+            sayOfLabel(QStringLiteral("\"%1\" was already written for an earlier label").arg(output));
+            status = 1;
+            continue;
+        }
+        try {
+            exportLabel(job, label, output, sayOfLabel);
+            written.insert(key);
+        } catch (const AppError &e) {
+            sayOfLabel(errorReportText(e.message()));
+            status = 1;
+        } catch (const std::bad_alloc &) {
+            sayOfLabel(QStringLiteral("Out of memory"));
+            status = 1;
+        }
+    }
+    return status;
+}
+
+} // namespace sleevo

@@ -1,0 +1,43 @@
+#pragma once
+
+// sleevo-export: labels exported without a window on screen, each read as Open
+// reads it and written as Export writes it.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sleevo {
+
+// What a sleevo-export command line asks for.
+struct ExportJob {
+    enum class Action { Export, Help, Version, Usage };
+    Action action = Action::Export;
+    QString problem;    // Usage: what is wrong with the command line
+    int ppi = 96;
+    QStringList labels; // in the order given
+    QString output;     // one label: the picture file to write
+    QString format;     // several labels: the extension, lower case with its dot
+    QString outputDir;  // several labels: where their pictures go
+};
+
+constexpr int kMinExportPpi = 24;
+constexpr int kMaxExportPpi = 2400;
+
+ExportJob parseExportArguments(const QStringList &args);
+// The two forms of the command; the usage text starts with them.
+QString exportSynopsis();
+QString exportUsageText();
+QString exportVersionText();
+
+// Where a label's picture goes: its file name without its last extension, in
+// folder, with the format's extension.
+QString batchOutputName(const QString &folder, const QString &label, const QString &extension);
+
+// Exports every label of job. Each message goes to say as "LABEL: message";
+// progress (when given) hears of each label before it is read. Returns the exit
+// status: 0 when every picture was written, 1 when any was not.
+int runExportJob(const ExportJob &job, const std::function<void(const QString &)> &say,
+                 const std::function<void(int done, int total, const QString &label)> &progress = {});
+
+} // namespace sleevo

@@ -1,0 +1,91 @@
+// sleevo-export: the command-line front end.
+
+#include "batch/batchexport.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void print(std::FILE *to, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
+
+// The toolkit's own chatter (a missing runtime folder, font configuration) is
+// not the user's business; only what stops it is said.
+void toolkitMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        print(stderr, QStringLiteral("sleevo-export: %1\n").arg(text));
+}
+
+void usageError(const QString &problem)
+{
+    print(stderr, QStringLiteral("sleevo-export: %1\n").arg(problem));
+    print(stderr, sleevo::exportSynopsis());
+    print(stderr, QStringLiteral("Try 'sleevo-export --help' for more.\n"));
+}
+
+// Toolkit options (-platform, -style …) start with a single dash.
+bool hasToolkitOptions(const QStringList &args)
+{
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (arg.size() > 1 && arg.startsWith(u'-') && !arg.startsWith(QLatin1String("--")))
+            return true;
+    }
+    return false;
+}
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using sleevo::ExportJob;
+
+    // Help, version and a wrong command line need no display at all.
+    const QStringList given = argumentsOf(argc, argv);
+    ExportJob job = sleevo::parseExportArguments(given);
+    if (job.action == ExportJob::Action::Help || job.action == ExportJob::Action::Version) {
+        print(stdout, job.action == ExportJob::Action::Help ? sleevo::exportUsageText()
+                                                            : sleevo::exportVersionText());
+        return 0;
+    }
+    if (job.action == ExportJob::Action::Usage && !hasToolkitOptions(given)) {
+        usageError(job.problem);
+        return 2;
+    }
+
+    // No screen is needed: the offscreen platform, unless the user chose one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(toolkitMessage);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    // The toolkit has taken its own options (-platform …) out by now.
+    job = sleevo::parseExportArguments(QApplication::arguments().mid(1));
+    if (job.action == ExportJob::Action::Usage) {
+        usageError(job.problem);
+        return 2;
+    }
+
+    const auto say = [](const QString &message) { print(stderr, QStringLiteral("sleevo-export: %1\n").arg(message)); };
+    std::function<void(int, int, const QString &)> progress;
+    if (job.labels.size() > 1 && isatty(STDERR_FILENO)) {
+        progress = [](int done, int total, const QString &label) {
+            print(stderr, QStringLiteral("sleevo-export: [%1/%2] %3\n").arg(done + 1).arg(total).arg(label));
+        };
+    }
+    return sleevo::runExportJob(job, say, progress);
+}

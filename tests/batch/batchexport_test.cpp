@@ -1,0 +1,219 @@
+#include "batch/batchexport.h"
+#include "support/documentfixture.h"
+#include "support/labelfixtures.h"
+#include "support/picturefixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace sleevo::test {
+
+namespace {
+
+// The built sleevo-export, run as a user runs it.
+struct ExportRun {
+    int status = -1;
+    QString out, err;
+};
+ExportRun runExport(const QStringList &args, const QString &folder = {})
+{
+    QProcess p;
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it must need no display of its own accord
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SLEEVO_EXPORT_PROGRAM), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The background picture of each format, with the box the label gives it.
+struct Background {
+    const char *extension;
+    QByteArray (*make)();
+};
+const Background kBackgrounds[] = {
+    {"png", [] { return encodeWithQt(photoLike(160, 120), "PNG"); }},
+    {"jpg", [] { return encodeWithQt(photoLike(200, 150), "JPG"); }},
+    {"gif", [] { return makeGif(photoLike(64, 48).convertToFormat(QImage::Format_Indexed8), -1); }},
+    {"bmp", [] { return encodeWithQt(photoLike(90, 70), "BMP"); }},
+    {"ico", [] { return encodeWithQt(photoLike(48, 48), "ICO"); }},
+    {"emf", [] { return makeEmf(200, QRect(20, 30, 120, 90), QColor(30, 120, 200)); }},
+    {"wmf", [] { return makeWmf(200, QRect(10, 10, 150, 60), QColor(220, 160, 20)); }},
+};
+
+} // namespace
+
+TEST(ExportArguments, CommandLines)
+{
+    struct Case {
+        const char *name;
+        QStringList args;
+        ExportJob::Action action;
+        QString problem; // the start of it
+        QString output;
+        QString format;
+        int ppi;
+    };
+    const Case cases[] = {
+        {"one label", {"a.lbl", "a.PNG"}, ExportJob::Action::Export, {}, "a.PNG", {}, 96},
+        {"no extension is JPEG", {"a.lbl", "out"}, ExportJob::Action::Export, {}, "out.jpg", {}, 96},
+        {"ppi both ways", {"--ppi", "144", "a.lbl", "b.gif"}, ExportJob::Action::Export, {}, "b.gif", {}, 144},
+        {"ppi with equals", {"--ppi=300", "a.lbl", "b.bmp"}, ExportJob::Action::Export, {}, "b.bmp", {}, 300},
+        {"batch", {"--format", "JPEG", "--output-dir", "d", "a.lbl", "b.lbl"}, ExportJob::Action::Export, {}, {}, ".jpeg", 96},
+        {"dashes end options", {"--format=.png", "--output-dir=d", "--", "--ppi"}, ExportJob::Action::Export, {}, {}, ".png", 96},
+        {"help wins", {"a.lbl", "--help"}, ExportJob::Action::Help, {}, {}, {}, 96},
+        {"version", {"--version"}, ExportJob::Action::Version, {}, {}, {}, 96},
+        {"nothing", {}, ExportJob::Action::Usage, "a label and a picture file", {}, {}, 96},
+        {"three names", {"a.lbl", "b.lbl", "c.png"}, ExportJob::Action::Usage, "several labels need", {}, {}, 96},
+        {"unknown extension", {"a.lbl", "a.tif"}, ExportJob::Action::Usage, "Unknown picture file extension (.tif)", {}, {}, 96},
+        {"unknown format", {"--format", "tiff", "--output-dir", "d", "a.lbl"}, ExportJob::Action::Usage, "Unknown picture file extension (.tiff)", {}, {}, 96},
+        {"format alone", {"--format", "png", "a.lbl"}, ExportJob::Action::Usage, "--format and --output-dir", {}, {}, 96},
+        {"batch without labels", {"--format", "png", "--output-dir", "d"}, ExportJob::Action::Usage, "no label", {}, {}, 96},
+        {"ppi too small", {"--ppi", "10", "a.lbl", "a.png"}, ExportJob::Action::Usage, "--ppi takes", {}, {}, 96},
+        {"ppi not a number", {"--ppi", "9x", "a.lbl", "a.png"}, ExportJob::Action::Usage, "--ppi takes", {}, {}, 96},
+        {"ppi missing", {"a.lbl", "a.png", "--ppi"}, ExportJob::Action::Usage, "--ppi needs a value", {}, {}, 96},
+        {"unknown option", {"--quality", "5", "a.lbl", "a.png"}, ExportJob::Action::Usage, "unknown option --quality", {}, {}, 96},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportJob job = parseExportArguments(c.args);
+        EXPECT_EQ(job.action, c.action);
+        EXPECT_TRUE(job.problem.startsWith(c.problem)) << job.problem.toStdString();
+        if (c.action == ExportJob::Action::Export) {
+            EXPECT_EQ(job.output, c.output);
+            EXPECT_EQ(job.format, c.format);
+            EXPECT_EQ(job.ppi, c.ppi);
+        }
+    }
+}
+
+TEST(ExportArguments, OutputNamesFollowTheLabels)
+{
+    EXPECT_EQ(batchOutputName("out", "covers/summer.lbl", ".png"), "out/summer.png");
+    EXPECT_EQ(batchOutputName("out/", "a.b.lbl", ".gif"), "out/a.b.gif");
+    EXPECT_EQ(batchOutputName("out", "plain", ".jpg"), "out/plain.jpg");
+}
+
+class BatchExportTest : public DocumentFixture {};
+
+// The same labels through the window's Export and through sleevo-export: the
+// files are equal byte for byte.
+TEST_F(BatchExportTest, WritesWhatTheWindowsExportWrites)
+{
+    QStringList labels;
+    for (size_t k = 0; k < std::size(kBackgrounds); ++k) {
+        const Background &b = kBackgrounds[k];
+        const QString picture = writeFile(path(QStringLiteral("picture.%1").arg(b.extension)), b.make());
+        labels << label(QStringLiteral("label-%1.lbl").arg(b.extension),
+                        richLabelText(int(k % 4), picture, int(k % 3)));
+    }
+    const char *const formats[] = {"png", "gif", "jpg", "jpeg", "bmp"};
+    for (const int ppi : {96, 144}) {
+        SCOPED_TRACE(ppi);
+        createForm(ppi);
+        for (const char *format : formats) {
+            const QString folder = path(QStringLiteral("cli-%1-%2").arg(ppi).arg(format));
+            const ExportRun run = runExport(QStringList{"--ppi", QString::number(ppi), "--format", format,
+                                                  "--output-dir", folder}
+                                      + labels);
+            ASSERT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_EQ(run.err, QString()) << "every picture loads";
+        }
+        for (const QString &file : labels) {
+            SCOPED_TRACE(file.toStdString());
+            open(file);
+            ASSERT_EQ(itemCount(), 100);
+            for (const char *format : formats) {
+                const QString name = QFileInfo(file).completeBaseName() + '.' + format;
+                const QString mine = path(QStringLiteral("window-%1-%2").arg(ppi).arg(name));
+                dialogs->answerFile(mine);
+                dispatchEvent([&] { form->ExportSpeedButtonClick(form->ExportSpeedButton); });
+                const QByteArray window = bytesOf(mine);
+                ASSERT_FALSE(window.isEmpty()) << format;
+                EXPECT_TRUE(window == bytesOf(path(QStringLiteral("cli-%1-%2/").arg(ppi).arg(format)) + name))
+                    << format;
+            }
+        }
+    }
+}
+
+// Exit statuses and what is said on standard error.
+TEST_F(BatchExportTest, StatusesAndMessages)
+{
+    const QString png = writeFile(path("ok.png"), encodeWithQt(photoLike(40, 30), "PNG"));
+    const QString good = label("good.lbl", richLabelText(0, png, 1));
+    const QString missing = label("missing.lbl", richLabelText(2, path("gone.png"), 0));
+    const QString damaged = label("damaged.lbl", richLabelText(1, writeFile(path("bad.png"), "\x89PNG\r\n\x1a\nbroken"), 0));
+    QDir().mkpath(path("folder.lbl"));
+    const QString unwritable = path("no/such/folder/out.png");
+
+    struct Case {
+        const char *name;
+        QStringList args;
+        int status;
+        QStringList said; // each line of standard error starts so, in order
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"one label", {good, path("one.png")}, 0, {}, {"one.png"}},
+        {"a missing picture is a warning", {missing, path("m.bmp")}, 0,
+         {"sleevo-export: " + missing + ": Background image \"" + path("gone.png") + "\" can't load."}, {"m.bmp"}},
+        {"a damaged picture is a warning", {damaged, path("d.gif")}, 0,
+         {"sleevo-export: " + damaged + ": PNG image is not valid."}, {"d.gif"}},
+        {"an unwritable picture fails", {good, unwritable}, 1,
+         {"sleevo-export: " + good + ": Cannot create file \"" + unwritable + "\""}, {}},
+        {"the others are still written",
+         {"--format", "png", "--output-dir", path("out"), good, path("none.lbl"), path("folder.lbl"), missing}, 1,
+         {"sleevo-export: " + path("none.lbl") + ": Cannot open file \"" + path("none.lbl") + "\". No such file",
+          "sleevo-export: " + path("folder.lbl") + ": Cannot open file \"" + path("folder.lbl") + "\". Is a directory.",
+          "sleevo-export: " + missing + ": Background image"},
+         {"out/good.png", "out/missing.png"}},
+        {"one name twice", {"--format", "bmp", "--output-dir", path("twice"), good, good}, 1,
+         {"sleevo-export: " + good + ": \"" + path("twice/good.bmp") + "\" was already written"}, {"twice/good.bmp"}},
+        {"wrong usage", {"--format", "tif", "--output-dir", path("x"), good}, 2,
+         {"sleevo-export: Unknown picture file extension (.tif)", "Usage: sleevo-export [--ppi N] LABEL.lbl",
+          "       sleevo-export [--ppi N] --format EXT"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportRun run = runExport(c.args);
+        EXPECT_EQ(run.status, c.status);
+        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), c.said.size()) << run.err.toStdString();
+        if (c.status != 2) {
+            EXPECT_EQ(lines.size(), c.said.size()) << run.err.toStdString();
+        }
+        for (qsizetype i = 0; i < c.said.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.said[i])) << lines[i].toStdString();
+        for (const QString &file : c.written)
+            EXPECT_FALSE(QImage(path(file)).isNull()) << file.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("x"))) << "wrong usage writes nothing";
+    EXPECT_FALSE(QFileInfo::exists(path("none.png")));
+}
+
+TEST(BatchExport, HelpAndVersionGoToStandardOutput)
+{
+    const ExportRun help = runExport({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: sleevo-export")) << help.out.toStdString();
+    EXPECT_EQ(help.err, QString());
+    const ExportRun version = runExport({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("sleevo-export ")) << version.out.toStdString();
+}
+
+} // namespace sleevo::test
