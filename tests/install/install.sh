@@ -12,13 +12,16 @@ root=$work/root
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
 expected="usr/bin/sleevo
+usr/bin/sleevo-export
 usr/share/applications/app.sleevo.Sleevo.desktop
 usr/share/icons/hicolor/scalable/apps/sleevo.svg
 usr/share/metainfo/app.sleevo.Sleevo.metainfo.xml
 usr/share/mime/packages/sleevo.xml"
 tree=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 [ "$tree" = "$expected" ] || { echo "installed tree differs:"; diff <(echo "$expected") <(echo "$tree"); exit 1; }
-[ -x "$root/usr/bin/sleevo" ] || { echo "sleevo is not executable"; exit 1; }
+for program in sleevo sleevo-export; do
+    [ -x "$root/usr/bin/$program" ] || { echo "$program is not executable"; exit 1; }
+done
 
 desktop-file-validate "$root/usr/share/applications/app.sleevo.Sleevo.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/app.sleevo.Sleevo.metainfo.xml"
@@ -40,6 +43,12 @@ version=$("$root/usr/bin/sleevo" --version)
 help=$("$root/usr/bin/sleevo" --help)
 echo "$version" | grep -qx 'Sleevo [0-9.]*'
 echo "$help" | grep -q '^Usage: sleevo \[FILE\]'
+
+# The installed sleevo-export needs no display: a Mini Case at 144 pixels per inch.
+printf '[type]\ntype=3\n[textline]\ncount=1\n[textline0]\ntext=Side A\n' > "$work/case.lbl"
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$root/usr/bin/sleevo-export" --ppi 144 "$work/case.lbl" "$work/case.png")
+[ "$(identify -format '%m %wx%h' "$work/case.png")" = "PNG 453x453" ] \
+    || { echo "sleevo-export wrote no 453 x 453 PNG"; exit 1; }
 
 # make deb: the package holds the installed tree and depends on runtime libraries.
 (cd "$work" && cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >/dev/null)
