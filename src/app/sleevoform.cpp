@@ -4,7 +4,7 @@
 #include "app/programicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 #include "platform/metrics.h"
 #include "surface/labeltypes.h"
 #include "surface/picture.h"

@@ -3,7 +3,7 @@
 #include "app/sleevoform.h"
 #include "mover/mover.h"
 #include "output/calibration.h"
-#include "output/encoders.h"
+#include "picture/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
 #include "platform/paths.h"

@@ -1,7 +1,7 @@
-#include "output/encoders.h"
+#include "picture/encoders.h"
 
-#include "platform/dispatch.h"
-#include "platform/jpegerrors.h"
+#include "picture/apperror.h"
+#include "picture/jpegerrors.h"
 
 #include <csetjmp>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 
-#include "platform/dispatch.h"
-#include "platform/imagecodecs.h"
-#include "platform/metafile.h"
+#include "picture/apperror.h"
+#include "picture/imagecodecs.h"
+#include "picture/metafile.h"
 
 #include <QFile>
 #include <QFileInfo>

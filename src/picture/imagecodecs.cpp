@@ -1,9 +1,9 @@
-#include "platform/imagecodecs.h"
+#include "picture/imagecodecs.h"
 
-#include "platform/dispatch.h"
-#include "platform/jpegerrors.h"
-#include "platform/largememory.h"
-#include "platform/graphic.h"
+#include "picture/apperror.h"
+#include "picture/jpegerrors.h"
+#include "picture/largememory.h"
+#include "picture/graphic.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "mover/mover.h"
 #include "output/calibration.h"
-#include "output/encoders.h"
+#include "picture/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
 #include "platform/qtdialogs.h"

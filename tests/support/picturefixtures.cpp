@@ -1,6 +1,6 @@
 #include "support/picturefixtures.h"
 
-#include "platform/dispatch.h"
+#include "picture/apperror.h"
 
 #include <QBuffer>
 #include <QDir>
