@@ -3,58 +3,30 @@
 #include "app/sleevoform.h"
 #include "mover/mover.h"
 #include "output/calibration.h"
-#include "picture/encoders.h"
 #include "output/exportrules.h"
 #include "output/render.h"
+#include "picture/atomicwrite.h"
+#include "picture/encoders.h"
 #include "platform/paths.h"
 #include "surface/labeltypes.h"
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace sleevo {
 
 namespace {
 
-// The export formats by lower-case extension: the label rendered and encoded.
-struct ExportFormat {
-    QStringView extension;
-    QByteArray (*write)(const TSleevoForm &form);
-};
-template <QByteArray (*encode)(const QImage &)>
-QByteArray encoded(const TSleevoForm &form)
-{
-    return encode(renderLabelImage(form));
-}
-constexpr ExportFormat kExportFormats[] = {
-    {u".jpg", encoded<encodeJpeg>}, {u".jpeg", encoded<encodeJpeg>}, {u".bmp", encoded<encodeBmp>},
-    {u".png", encoded<encodePng>},  {u".gif", encoded<encodeGif>},   {u".pdf", renderLabelPdf},
-};
-
-const ExportFormat *exportFormat(const QString &ext)
-{
-    for (const ExportFormat &f : kExportFormats) {
-        if (ext == f.extension)
-            return &f;
-    }
-    return nullptr;
-}
-
 // Written beside the target and renamed into place, so a failed export never
 // leaves a broken file where a good one stood.
 void writePictureFile(const QString &name, const QByteArray &bytes)
 {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
-    }
-    if (!file.commit())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
+    const std::optional<FileWriteError> failed = writeFileAtomically(name, bytes);
+    if (!failed)
+        return;
+    const QString text = failed->step == FileWriteError::Write ? QStringLiteral("Cannot write file \"%1\". %2")
+                                                               : QStringLiteral("Cannot create file \"%1\". %2");
+    throw AppError(text.arg(name, failed->reason));
 }
 
 } // namespace
@@ -75,11 +47,12 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         name += ext;
         SavePictureDialog.FileName = name;
     }
-    const ExportFormat *format = exportFormat(asciiLower(ext));
+    const QString format = asciiLower(ext).mid(1);
+    const PictureEncoder *encoder = pictureEncoder(format);
 
     // A name the program cannot write is said so, rather than writing nothing
     // silently; the folder is still remembered, as for any export.
-    if (!format) {
+    if (!encoder && !isPdfExtension(format)) {
         SavePath = folderOf(name);
         throw AppError(QStringLiteral("Unknown picture file extension (.%1)").arg(ext.mid(1)));
     }
@@ -93,7 +66,7 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         return;
 
     // 8.-9.
-    writePictureFile(name, format->write(*this));
+    writePictureFile(name, encoder ? encoder->encode(renderLabelImage(*this)) : renderLabelPdf(*this));
 
     // 10.
     SavePath = folderOf(name);

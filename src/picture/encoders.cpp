@@ -1,6 +1,7 @@
 #include "picture/encoders.h"
 
 #include "picture/apperror.h"
+#include "picture/filefilter.h"
 #include "picture/jpegerrors.h"
 
 #include <csetjmp>
@@ -422,6 +423,33 @@ QByteArray encodeGif(const QImage &image)
         throw AppError(QStringLiteral("GIF image could not be written"));
     gif.reset(); // writes the trailer
     return out;
+}
+
+const std::vector<PictureEncoder> &pictureEncoders()
+{
+    static const std::vector<PictureEncoder> encoders = {
+        {"png", "Portable Network Graphics", encodePng}, {"gif", "GIF Image", encodeGif},
+        {"jpg", "JPEG Image File", encodeJpeg},          {"jpeg", "JPEG Image File", encodeJpeg},
+        {"bmp", "Bitmaps", encodeBmp},
+    };
+    return encoders;
+}
+
+const PictureEncoder *pictureEncoder(const QString &extension)
+{
+    for (const PictureEncoder &e : pictureEncoders()) {
+        if (extension == QLatin1String(e.extension))
+            return &e;
+    }
+    return nullptr;
+}
+
+QString pictureEncoderFilter()
+{
+    std::vector<FilterEntry> entries;
+    for (const PictureEncoder &e : pictureEncoders())
+        entries.push_back({e.description, e.extension});
+    return filterOfAll(entries);
 }
 
 } // namespace sleevo

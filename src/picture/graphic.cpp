@@ -1,6 +1,7 @@
 #include "picture/graphic.h"
 
 #include "picture/apperror.h"
+#include "picture/filefilter.h"
 #include "picture/imagecodecs.h"
 #include "picture/metafile.h"
 
@@ -86,16 +87,10 @@ const std::vector<PictureFormat> &pictureFormats()
 
 QString pictureFilter()
 {
-    QStringList patterns;
+    std::vector<FilterEntry> entries;
     for (const PictureFormat &f : pictureFormats())
-        patterns << QStringLiteral("*.") + QLatin1String(f.extension);
-    const QString all = patterns.join(u';');
-    QStringList entries{QStringLiteral("All (") + all + u')', all};
-    for (const PictureFormat &f : pictureFormats()) {
-        const QString pattern = QStringLiteral("*.") + QLatin1String(f.extension);
-        entries << QLatin1String(f.description) + QStringLiteral(" (") + pattern + u')' << pattern;
-    }
-    return entries.join(u'|');
+        entries.push_back({f.description, f.extension});
+    return filterOfAll(entries);
 }
 
 namespace {
