@@ -1,7 +1,7 @@
 #include "output/exportrules.h"
 
 #include "picture/encoders.h"
-#include "picture/filefilter.h"
+#include "picture/formattable.h"
 
 namespace sleevo {
 

@@ -1,7 +1,8 @@
 #include "picture/encoders.h"
 
 #include "picture/apperror.h"
-#include "picture/filefilter.h"
+#include "picture/gifhandle.h"
+#include "picture/formattable.h"
 #include "picture/jpegerrors.h"
 
 #include <csetjmp>
@@ -377,14 +378,6 @@ int gifWrite(GifFileType *gif, const GifByteType *data, int length)
     return length;
 }
 
-struct GifCloser {
-    void operator()(GifFileType *gif) const
-    {
-        int error = 0;
-        EGifCloseFile(gif, &error);
-    }
-};
-
 } // namespace
 
 QByteArray encodeGif(const QImage &image)
@@ -407,7 +400,7 @@ QByteArray encodeGif(const QImage &image)
 
     QByteArray out;
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, gifWrite, &error));
+    GifWriter gif(EGifOpen(&out, gifWrite, &error));
     const int w = image.width(), h = image.height();
     bool ok = gif != nullptr;
     if (ok) {
@@ -437,19 +430,12 @@ const std::vector<PictureEncoder> &pictureEncoders()
 
 const PictureEncoder *pictureEncoder(const QString &extension)
 {
-    for (const PictureEncoder &e : pictureEncoders()) {
-        if (extension == QLatin1String(e.extension))
-            return &e;
-    }
-    return nullptr;
+    return rowOfExtension(pictureEncoders(), extension);
 }
 
 QString pictureEncoderFilter()
 {
-    std::vector<FilterEntry> entries;
-    for (const PictureEncoder &e : pictureEncoders())
-        entries.push_back({e.description, e.extension});
-    return filterOfAll(entries);
+    return filterOfAll(pictureEncoders());
 }
 
 } // namespace sleevo

@@ -1,7 +1,7 @@
 #include "picture/graphic.h"
 
 #include "picture/apperror.h"
-#include "picture/filefilter.h"
+#include "picture/formattable.h"
 #include "picture/imagecodecs.h"
 #include "picture/metafile.h"
 
@@ -87,21 +87,14 @@ const std::vector<PictureFormat> &pictureFormats()
 
 QString pictureFilter()
 {
-    std::vector<FilterEntry> entries;
-    for (const PictureFormat &f : pictureFormats())
-        entries.push_back({f.description, f.extension});
-    return filterOfAll(entries);
+    return filterOfAll(pictureFormats());
 }
 
 namespace {
 
 const PictureFormat *formatOf(const QString &lowerExtension)
 {
-    for (const PictureFormat &f : pictureFormats()) {
-        if (lowerExtension == QLatin1String(f.extension))
-            return &f;
-    }
-    return nullptr;
+    return rowOfExtension(pictureFormats(), lowerExtension);
 }
 
 [[noreturn]] void unknownExtension(const QString &extension)

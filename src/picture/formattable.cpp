@@ -1,4 +1,4 @@
-#include "picture/filefilter.h"
+#include "picture/formattable.h"
 
 #include <QStringList>
 
