@@ -58,6 +58,7 @@ QPolygonF pointsOf(const char *data, uint32_t count)
 // A device-independent bitmap as Qt's bitmap reader sees it: behind a file header.
 QImage imageFromDib(const char *bmi, size_t bmiSize, const char *bits, size_t bitsSize);
 
+// What a record creates and another selects: a pen, a brush or a font.
 struct GdiObject {
     enum Kind { None, Pen, Brush, Font } kind = None;
     QPen pen;
@@ -71,6 +72,8 @@ QPen penOf(uint32_t style, qreal width, U_COLORREF color);
 QBrush brushOf(uint32_t style, U_COLORREF color, uint32_t hatch);
 QFont fontOf(int height, int weight, bool italic, bool underline, bool strikeOut, const QString &face);
 
+// The device context: what is selected, the mapping and the clip; the save
+// and restore records keep a stack of these.
 struct DcState {
     QPen pen{Qt::black, 0};
     QBrush brush{Qt::white};
@@ -92,6 +95,9 @@ struct DcState {
 
 enum class ClipMode { And = 1, Or = 2, Xor = 3, Diff = 4, Copy = 5 };
 
+// Plays the primitives of either format onto a painter: coordinates are in the
+// file's logical units, mapped by the state's map mode and world transform
+// onto the reference device, and that onto the picture.
 class Canvas {
 public:
     // devicePerMm: the reference device's pixels per millimetre, for the fixed
