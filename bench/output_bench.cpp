@@ -3,7 +3,7 @@
 // zlib alone compressing them; then the peak memory of printing at 1200 ppi.
 
 #include "benchsupport.h"
-#include "output/encoders.h"
+#include "picture/encoders.h"
 #include "output/render.h"
 #include "support/picturefixtures.h"
 

@@ -2,8 +2,8 @@
 // of an item over that photo stretched on the label.
 
 #include "benchsupport.h"
-#include "platform/graphic.h"
-#include "platform/imagecodecs.h"
+#include "picture/graphic.h"
+#include "picture/imagecodecs.h"
 #include "surface/itemlabel.h"
 
 #include <QFile>

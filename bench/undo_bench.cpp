@@ -2,8 +2,8 @@
 // each with the repaint it causes.
 
 #include "benchsupport.h"
-#include "platform/graphic.h"
-#include "platform/imagecodecs.h"
+#include "picture/graphic.h"
+#include "picture/imagecodecs.h"
 #include "surface/itemlabel.h"
 
 #include <QImage>

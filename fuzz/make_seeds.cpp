@@ -2,7 +2,7 @@
 // encoders, its test fixtures and its label writer.
 
 #include "app/sleevoform.h"
-#include "output/encoders.h"
+#include "picture/encoders.h"
 #include "support/picturefixtures.h"
 #include "support/scripteddialogs.h"
 

@@ -1,7 +1,7 @@
 // A picture decoder fed any bytes: it decodes them or raises the format's message.
 
-#include "platform/dispatch.h"
-#include "platform/graphic.h"
+#include "picture/apperror.h"
+#include "picture/graphic.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "mover/mover.h"
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 #include "platform/paths.h"
 #include "surface/picture.h"
 #include "surface/picturerules.h"

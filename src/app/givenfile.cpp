@@ -2,7 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "platform/dispatch.h"
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 #include "platform/paths.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "document/picturesearch.h"
 #include "document/profile.h"
 #include "mover/mover.h"
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 #include "platform/paths.h"
 #include "surface/itemlabel.h"
 #include "surface/itemrules.h"

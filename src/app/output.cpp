@@ -57,7 +57,7 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         name += ext;
         SavePictureDialog.FileName = name;
     }
-    const ExportFormat *format = exportFormat(asciiLower(ext));
+    const std::optional<ExportFormat> format = exportFormat(asciiLower(ext));
 
     // A name the program cannot write is said so, rather than writing nothing
     // silently; the folder is still remembered, as for any export.

@@ -4,7 +4,8 @@
 #include "app/programicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
-#include "platform/graphic.h"
+#include "output/exportrules.h"
+#include "picture/graphic.h"
 #include "platform/metrics.h"
 #include "surface/labeltypes.h"
 #include "surface/picture.h"
@@ -309,10 +310,7 @@ void TSleevoForm::createLeftPanel()
     Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
     Image->hide();
     OpenPictureDialog.Filter = pictureFilter();
-    SavePictureDialog.Filter = QStringLiteral(
-        "All (*.png;*.gif;*.jpg;*.jpeg;*.bmp)|*.png;*.gif;*.jpg;*.jpeg;*.bmp|Portable Network Graphics "
-        "(*.png)|*.png|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
-        "Bitmaps (*.bmp)|*.bmp|Portable Document Format (*.pdf)|*.pdf");
+    SavePictureDialog.Filter = exportFilter();
     for (TFileDialog *d : {&OpenDialog, &SaveDialog}) {
         d->Filter = QStringLiteral("Label Files (*.lbl)|*.lbl|All Files (*.*)|*.*");
         d->DefaultExt = QStringLiteral("lbl");

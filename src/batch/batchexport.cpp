@@ -89,7 +89,7 @@ void exportLabel(const ExportJob &job, const QString &label, const QString &outp
     TSleevoForm form(std::make_unique<BatchDialogs>(say), std::make_unique<BatchDesktop>(job.ppi),
                      std::make_unique<NoCursor>());
     form.OpenLabelFile(label);
-    const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
+    const std::optional<ExportFormat> format = exportFormat(asciiLower(exportExtension(output)));
     writePictureFile(output, format->write(form.labelView()));
 }
 

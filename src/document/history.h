@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/fonts.h"
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 
 #include <QRect>
 #include <QString>

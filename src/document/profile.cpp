@@ -1,9 +1,9 @@
 #include "document/profile.h"
 
+#include "picture/atomicwrite.h"
 #include "platform/dispatch.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -489,16 +489,7 @@ void TProfile::release()
             text += newline;
         }
     }
-    QSaveFile file(mPath);
-    const QByteArray bytes = text.toUtf8();
-    // A failed flush is checked here: commit() would rename a short file into place.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-        && file.flush() && file.error() == QFileDevice::NoError;
-    if (!written) {
-        file.cancelWriting();
-        throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
-    }
-    if (!file.commit())
+    if (writeFileAtomically(mPath, text.toUtf8()))
         throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
 }
 

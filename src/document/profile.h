@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/largememory.h"
+#include "picture/largememory.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,48 +1,38 @@
 #include "output/export.h"
 
-#include "output/encoders.h"
+#include "output/exportrules.h"
 #include "output/render.h"
-#include "platform/dispatch.h"
-
-#include <QSaveFile>
+#include "picture/apperror.h"
+#include "picture/atomicwrite.h"
+#include "picture/encoders.h"
 
 namespace sleevo {
 
-namespace {
-
-template <QByteArray (*encode)(const QImage &)>
-QByteArray encoded(const TLabelView &label)
+QByteArray ExportFormat::write(const TLabelView &label) const
 {
-    return encode(renderLabelImage(label));
+    return encoder ? encoder->encode(renderLabelImage(label)) : renderLabelPdf(label);
 }
-constexpr ExportFormat kExportFormats[] = {
-    {u".jpg", encoded<encodeJpeg>}, {u".jpeg", encoded<encodeJpeg>}, {u".bmp", encoded<encodeBmp>},
-    {u".png", encoded<encodePng>},  {u".gif", encoded<encodeGif>},   {u".pdf", renderLabelPdf},
-};
 
-} // namespace
-
-const ExportFormat *exportFormat(const QString &ext)
+std::optional<ExportFormat> exportFormat(const QString &extension)
 {
-    for (const ExportFormat &f : kExportFormats) {
-        if (ext == f.extension)
-            return &f;
-    }
-    return nullptr;
+    if (!extension.startsWith(u'.'))
+        return std::nullopt;
+    const QString format = extension.mid(1);
+    if (const PictureEncoder *encoder = pictureEncoder(format))
+        return ExportFormat{encoder};
+    if (isPdfExtension(format))
+        return ExportFormat{};
+    return std::nullopt;
 }
 
 void writePictureFile(const QString &name, const QByteArray &bytes)
 {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(name, reason));
-    }
-    if (!file.commit())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file.errorString()));
+    const std::optional<FileWriteError> failed = writeFileAtomically(name, bytes);
+    if (!failed)
+        return;
+    const QString text = failed->step == FileWriteError::Write ? QStringLiteral("Cannot write file \"%1\". %2")
+                                                               : QStringLiteral("Cannot create file \"%1\". %2");
+    throw AppError(text.arg(name, failed->reason));
 }
 
 } // namespace sleevo

@@ -4,20 +4,23 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
+#include <optional>
 
 namespace sleevo {
 
+struct PictureEncoder;
 struct TLabelView;
 
-// One row per export extension (lower case, dot included).
+// A format Export writes: a picture encoder's, or PDF (no encoder), which the
+// renderer draws itself.
 struct ExportFormat {
-    QStringView extension;
-    QByteArray (*write)(const TLabelView &label);
+    const PictureEncoder *encoder = nullptr;
+    QByteArray write(const TLabelView &label) const;
 };
 
-// The row of a lower-case extension; null for one the program cannot write.
-const ExportFormat *exportFormat(const QString &extension);
+// The format of a lower-case extension, dot included; none for one the program
+// cannot write.
+std::optional<ExportFormat> exportFormat(const QString &extension);
 
 // Written beside the target and renamed into place, so a failed export never
 // leaves a broken file where a good one stood. Raises AppError.

@@ -1,6 +1,25 @@
 #include "output/exportrules.h"
 
+#include "picture/encoders.h"
+#include "picture/formattable.h"
+
 namespace sleevo {
+
+namespace {
+
+constexpr FilterEntry kPdf{"Portable Document Format", "pdf"};
+
+} // namespace
+
+bool isPdfExtension(const QString &extension)
+{
+    return extension == QLatin1String(kPdf.extension);
+}
+
+QString exportFilter()
+{
+    return pictureEncoderFilter() + u'|' + filterEntry(kPdf);
+}
 
 QString exportExtension(const QString &name)
 {

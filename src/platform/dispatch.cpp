@@ -23,11 +23,6 @@ void report(const QString &message)
 }
 } // namespace
 
-AppError::AppError(QString message)
-    : mMessage(std::move(message)), mUtf8(mMessage.toStdString())
-{
-}
-
 QString errorReportText(const QString &message)
 {
     if (!message.isEmpty() && message.back().unicode() > u'.')

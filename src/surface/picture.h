@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 
 #include <QImage>
 #include <QWidget>

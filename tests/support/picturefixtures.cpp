@@ -1,6 +1,6 @@
 #include "support/picturefixtures.h"
 
-#include "platform/dispatch.h"
+#include "picture/apperror.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +16,15 @@ extern "C" {
 }
 
 namespace sleevo::test {
+
+QImage colourful(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x * y) % 256));
+    return img;
+}
 
 QByteArray encodeWithQt(const QImage &image, const char *format)
 {

@@ -12,6 +12,9 @@
 
 namespace sleevo::test {
 
+// A picture with more colours than a GIF holds.
+QImage colourful(int w, int h);
+
 QByteArray encodeWithQt(const QImage &image, const char *format);
 // A GIF of the image's colours (at most 256), with transparentIndex not drawn
 // (or -1); palette index i is the i-th distinct colour in row order.

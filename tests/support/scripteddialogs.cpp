@@ -2,21 +2,34 @@
 
 #include "platform/dispatch.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
 
 namespace sleevo::test {
+
+namespace {
+
+std::function<void(const std::string &)> gFailure = [](const std::string &what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+};
+
+} // namespace
+
+void setScriptFailureHandler(std::function<void(const std::string &what)> handler)
+{
+    gFailure = std::move(handler);
+}
 
 ScriptedDialogs::~ScriptedDialogs()
 {
     if (!mAnswers.empty())
-        ADD_FAILURE() << mAnswers.size() << " dialog answer(s) never asked for";
+        gFailure(std::to_string(mAnswers.size()) + " dialog answer(s) never asked for");
 }
 
 ScriptedDialogs::Answer ScriptedDialogs::next(const QString &call)
 {
     calls << call;
     if (mAnswers.empty()) {
-        ADD_FAILURE() << "unexpected dialog: " << call.toStdString();
+        gFailure("unexpected dialog: " + call.toStdString());
         Answer cancelled;
         cancelled.ok = false;
         cancelled.button = MsgButton::Cancel;

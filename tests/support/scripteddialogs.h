@@ -11,8 +11,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace sleevo::test {
+
+// Where a script's mismatch is reported: the test runner makes it a test failure;
+// without one (the fuzz targets and benchmarks) it goes to standard error.
+void setScriptFailureHandler(std::function<void(const std::string &what)> handler);
 
 // Dialogs answered from a script. Each call is recorded as "kind: text"; a call
 // with no answer queued fails the test and answers Cancel.

@@ -1,8 +1,8 @@
 // Real-world metafiles drawn by the player, compared by ink with another
 // renderer's drawing of the same file (made by scripts/make-metafile-references.sh).
 
-#include "platform/dispatch.h"
-#include "platform/graphic.h"
+#include "picture/apperror.h"
+#include "picture/graphic.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,9 @@
-#include "output/encoders.h"
+#include "picture/encoders.h"
 
-#include "platform/dispatch.h"
-#include "platform/jpegerrors.h"
+#include "picture/apperror.h"
+#include "picture/gifhandle.h"
+#include "picture/formattable.h"
+#include "picture/jpegerrors.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -376,14 +378,6 @@ int gifWrite(GifFileType *gif, const GifByteType *data, int length)
     return length;
 }
 
-struct GifCloser {
-    void operator()(GifFileType *gif) const
-    {
-        int error = 0;
-        EGifCloseFile(gif, &error);
-    }
-};
-
 } // namespace
 
 QByteArray encodeGif(const QImage &image)
@@ -406,7 +400,7 @@ QByteArray encodeGif(const QImage &image)
 
     QByteArray out;
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, gifWrite, &error));
+    GifWriter gif(EGifOpen(&out, gifWrite, &error));
     const int w = image.width(), h = image.height();
     bool ok = gif != nullptr;
     if (ok) {
@@ -422,6 +416,26 @@ QByteArray encodeGif(const QImage &image)
         throw AppError(QStringLiteral("GIF image could not be written"));
     gif.reset(); // writes the trailer
     return out;
+}
+
+const std::vector<PictureEncoder> &pictureEncoders()
+{
+    static const std::vector<PictureEncoder> encoders = {
+        {"png", "Portable Network Graphics", encodePng}, {"gif", "GIF Image", encodeGif},
+        {"jpg", "JPEG Image File", encodeJpeg},          {"jpeg", "JPEG Image File", encodeJpeg},
+        {"bmp", "Bitmaps", encodeBmp},
+    };
+    return encoders;
+}
+
+const PictureEncoder *pictureEncoder(const QString &extension)
+{
+    return rowOfExtension(pictureEncoders(), extension);
+}
+
+QString pictureEncoderFilter()
+{
+    return filterOfAll(pictureEncoders());
 }
 
 } // namespace sleevo

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 #include <vector>
 
 namespace sleevo {
@@ -17,6 +18,21 @@ QByteArray encodeBmp(const QImage &image);
 QByteArray encodePng(const QImage &image);
 // GIF87a with a local table of at most 256 colours, octree quantised and dithered.
 QByteArray encodeGif(const QImage &image);
+
+// The export formats by file-name extension, in the order of the save dialog.
+struct PictureEncoder {
+    const char *extension; // lower case, without the dot
+    const char *description;
+    QByteArray (*encode)(const QImage &image);
+};
+const std::vector<PictureEncoder> &pictureEncoders();
+
+// The encoder of a lower-case extension without the dot; nullptr for none.
+const PictureEncoder *pictureEncoder(const QString &extension);
+
+// The save dialog's entries for the encoders: "All (*.png;…)|*.png;…" and one
+// entry per format.
+QString pictureEncoderFilter();
 
 // The octree colour quantiser (Gervautz–Purgathofer): the top 6 bits of each
 // channel, leaves at depth 6, reduced after each pixel while over maxColors

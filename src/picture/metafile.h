@@ -5,7 +5,7 @@
 // never filled. Unknown records are skipped; a record that is damaged, or a file
 // without a valid header, gives "Metafile is not valid".
 
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 
 namespace sleevo {
 

@@ -2,9 +2,9 @@
 // every valid file decodes to its reference pixels, every bad one gives its
 // format's message, and nothing crashes or hangs.
 
-#include "platform/dispatch.h"
-#include "platform/graphic.h"
-#include "platform/imagecodecs.h"
+#include "picture/apperror.h"
+#include "picture/graphic.h"
+#include "picture/imagecodecs.h"
 #include "support/picturefixtures.h"
 #include "support/printers.h"
 

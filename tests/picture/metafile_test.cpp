@@ -1,7 +1,7 @@
 // The metafile player on small hand-made record sequences, one behaviour each.
 
-#include "platform/dispatch.h"
-#include "platform/graphic.h"
+#include "picture/apperror.h"
+#include "picture/graphic.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "platform/largememory.h"
+#include "picture/largememory.h"
 
 #include <sys/mman.h>
 

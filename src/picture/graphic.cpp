@@ -1,8 +1,9 @@
-#include "platform/graphic.h"
+#include "picture/graphic.h"
 
-#include "platform/dispatch.h"
-#include "platform/imagecodecs.h"
-#include "platform/metafile.h"
+#include "picture/apperror.h"
+#include "picture/formattable.h"
+#include "picture/imagecodecs.h"
+#include "picture/metafile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,27 +87,14 @@ const std::vector<PictureFormat> &pictureFormats()
 
 QString pictureFilter()
 {
-    QStringList patterns;
-    for (const PictureFormat &f : pictureFormats())
-        patterns << QStringLiteral("*.") + QLatin1String(f.extension);
-    const QString all = patterns.join(u';');
-    QStringList entries{QStringLiteral("All (") + all + u')', all};
-    for (const PictureFormat &f : pictureFormats()) {
-        const QString pattern = QStringLiteral("*.") + QLatin1String(f.extension);
-        entries << QLatin1String(f.description) + QStringLiteral(" (") + pattern + u')' << pattern;
-    }
-    return entries.join(u'|');
+    return filterOfAll(pictureFormats());
 }
 
 namespace {
 
 const PictureFormat *formatOf(const QString &lowerExtension)
 {
-    for (const PictureFormat &f : pictureFormats()) {
-        if (lowerExtension == QLatin1String(f.extension))
-            return &f;
-    }
-    return nullptr;
+    return rowOfExtension(pictureFormats(), lowerExtension);
 }
 
 [[noreturn]] void unknownExtension(const QString &extension)

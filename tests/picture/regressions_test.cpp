@@ -1,5 +1,5 @@
-#include "platform/dispatch.h"
-#include "platform/graphic.h"
+#include "picture/apperror.h"
+#include "picture/graphic.h"
 #include "support/printers.h"
 
 #include <QDir>

@@ -1,9 +1,10 @@
-#include "platform/imagecodecs.h"
+#include "picture/imagecodecs.h"
 
-#include "platform/dispatch.h"
-#include "platform/jpegerrors.h"
-#include "platform/largememory.h"
-#include "platform/graphic.h"
+#include "picture/apperror.h"
+#include "picture/gifhandle.h"
+#include "picture/jpegerrors.h"
+#include "picture/largememory.h"
+#include "picture/graphic.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -314,14 +315,6 @@ int gifRead(GifFileType *gif, GifByteType *buffer, int length)
     return int(n);
 }
 
-struct GifCloser {
-    void operator()(GifFileType *gif) const
-    {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
-
 } // namespace
 
 QImage decodeGif(const QByteArray &bytes)
@@ -329,7 +322,7 @@ QImage decodeGif(const QByteArray &bytes)
     const AppError damaged(QStringLiteral("GIF image is not valid"));
     GifSource source{&bytes, 0};
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gifRead, &error));
+    GifReader gif(DGifOpen(&source, gifRead, &error));
     if (!gif)
         throw damaged;
 

@@ -1,6 +1,6 @@
-#include "platform/dispatch.h"
-#include "platform/graphic.h"
-#include "platform/imagecodecs.h"
+#include "picture/apperror.h"
+#include "picture/graphic.h"
+#include "picture/imagecodecs.h"
 #include "support/picturefixtures.h"
 
 #include <QDir>

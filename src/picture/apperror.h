@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+namespace sleevo {
+
+// An error raised by a command, carrying the program's message text. It ends the
+// command and every command that called it; the outermost dispatch shows it.
+class AppError : public std::exception {
+public:
+    explicit AppError(QString message);
+    const QString &message() const { return mMessage; }
+    const char *what() const noexcept override { return mUtf8.c_str(); }
+
+private:
+    QString mMessage;
+    std::string mUtf8;
+};
+
+} // namespace sleevo
