@@ -48,35 +48,76 @@ int main(int argc, char **argv)
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
 
-    std::vector<double> ours, theirs;
+    const QString djpeg = QStringLiteral("djpeg -outfile /dev/null '%1'").arg(path);
+    auto timeDjpeg = [&] {
+        const auto a = Clock::now();
+        if (std::system(djpeg.toLocal8Bit().constData()) != 0)
+            std::printf("djpeg failed\n");
+        return ms(a, Clock::now());
+    };
+
+    std::vector<double> decode, theirs;
     for (int i = 0; i < 5; ++i) {
         auto a = Clock::now();
         const QImage img = decodeJpeg(bytes);
-        auto b = Clock::now();
-        ours.push_back(ms(a, b));
-        const QString command = QStringLiteral("djpeg -outfile /dev/null '%1'").arg(path);
-        a = Clock::now();
-        if (std::system(command.toLocal8Bit().constData()) != 0)
-            std::printf("djpeg failed\n");
-        b = Clock::now();
-        theirs.push_back(ms(a, b));
+        decode.push_back(ms(a, Clock::now()));
+        theirs.push_back(timeDjpeg());
     }
     std::printf("24 MP JPEG (%lld bytes): decodeJpeg median %.1f ms, djpeg median %.1f ms, ratio %.2f\n",
-                static_cast<long long>(bytes.size()), median(ours), median(theirs),
-                median(ours) / median(theirs));
+                static_cast<long long>(bytes.size()), median(decode), median(theirs),
+                median(decode) / median(theirs));
 
-    // The photo stretched on the label, an item dragged over it.
+    // Select Image of the photo to its first painted frame, then "Stretch" to the
+    // next, beside djpeg of the same file in the same runs.
     BenchForm bench;
     TSleevoForm &form = *bench.form;
     test::ScriptedDialogs *d = bench.dialogs;
-    auto a = Clock::now();
-    form.OpenPictureDialog.FileName = path;
-    form.SelectSpeedButtonClick(form.OpenSpeedButton);
+    std::vector<double> select, stretched, djpegRuns;
+    for (int i = 0; i < 5; ++i) {
+        form.StretchRadioGroup->setItemIndex(0);
+        QApplication::processEvents();
+        djpegRuns.push_back(timeDjpeg());
+        auto a = Clock::now();
+        form.OpenPictureDialog.FileName = path;
+        form.SelectSpeedButtonClick(form.OpenSpeedButton);
+        QApplication::processEvents();
+        auto b = Clock::now();
+        form.StretchRadioGroup->setItemIndex(1);
+        QApplication::processEvents();
+        auto c = Clock::now();
+        select.push_back(ms(a, b));
+        stretched.push_back(ms(a, c));
+    }
+    const double dj = median(djpegRuns);
+    std::printf("Select Image to first painted frame: median %.1f ms, djpeg %.1f ms, ratio %.2f\n",
+                median(select), dj, median(select) / dj);
+    std::printf("Select Image, Stretch and its painted frame: median %.1f ms, ratio to djpeg %.2f\n",
+                median(stretched), median(stretched) / dj);
+
+    // Each stretch mode in turn, and the zoom down and up by single steps, each
+    // with its painted frame.
+    std::vector<double> modes, zooms;
+    for (int round = 0; round < 3; ++round) {
+        for (int mode : {2, 3, 0, 1}) {
+            const auto a = Clock::now();
+            form.StretchRadioGroup->setItemIndex(mode);
+            QApplication::processEvents();
+            modes.push_back(ms(a, Clock::now()));
+        }
+        for (int position : {9, 8, 7, 6, 5, 6, 7, 8, 9, 10}) {
+            const auto a = Clock::now();
+            form.ZoomTrackBar->setPosition(position);
+            QApplication::processEvents();
+            zooms.push_back(ms(a, Clock::now()));
+        }
+    }
+    std::printf("stretch mode change: median %.2f ms, worst %.2f ms; zoom step: median %.2f ms, worst %.2f ms\n",
+                median(modes), *std::max_element(modes.begin(), modes.end()), median(zooms),
+                *std::max_element(zooms.begin(), zooms.end()));
+
+    // An item dragged over the stretched photo.
     form.StretchRadioGroup->setItemIndex(1);
     QApplication::processEvents();
-    auto b = Clock::now();
-    std::printf("load, stretch and first paint of the photo: %.1f ms\n", ms(a, b));
-
     d->answerQuery(QStringLiteral("Over the photo"));
     form.InsertSpeedButtonClick(form.InsertSpeedButton);
     QApplication::processEvents();

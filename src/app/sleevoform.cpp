@@ -11,6 +11,7 @@
 #include "surface/picture.h"
 #include "surface/shape.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QCloseEvent>
@@ -70,7 +71,10 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     windowFont.setPixelSize(fontPixelHeight(8, mPpi));
     setFont(windowFont);
 
-    setWindowIcon(programIcon());
+    // The program sets the same icon on the application before it makes the
+    // window; drawing it twice cost a visible part of the start.
+    if (QApplication::windowIcon().isNull())
+        setWindowIcon(programIcon());
     new TDropTarget(this);
 
     createControls();

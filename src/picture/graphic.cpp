@@ -57,7 +57,15 @@ namespace {
 QString bitmapDamaged() { return QStringLiteral("Bitmap image is not valid"); }
 QString metafileDamaged() { return QStringLiteral("Metafile is not valid"); }
 
-TGraphic fromJpeg(const QByteArray &bytes) { return TGraphic::fromImage(decodeJpeg(bytes)); }
+// The decoder fills the fourth byte of every pixel with 255, so its pixels are
+// already premultiplied as they stand: taking them as such spares a copy of
+// the whole picture (a quarter of a second for a 24-megapixel photo).
+TGraphic fromJpeg(const QByteArray &bytes)
+{
+    QImage image = decodeJpeg(bytes);
+    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return TGraphic::fromImage(std::move(image));
+}
 
 } // namespace
 

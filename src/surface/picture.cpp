@@ -1,5 +1,7 @@
 #include "surface/picture.h"
 
+#include "surface/picturerules.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -15,6 +17,7 @@ TImage::TImage(QWidget *parent) : TMouseEvents<QWidget>(parent)
 void TImage::changed()
 {
     mScaled = QImage();
+    mPreview = QImage();
     mScaledBox = QSize();
     update();
 }
@@ -22,6 +25,7 @@ void TImage::changed()
 void TImage::setPicture(const TGraphic &picture)
 {
     mPicture = picture;
+    mReduced.clear();
     if (mAutoSize && picture.size().width() > 0 && picture.size().height() > 0)
         resize(picture.size());
     changed();
@@ -135,11 +139,52 @@ void TImage::scaleFor(const QRect &shown) const
     p.drawImage(to, source, from);
 }
 
+const QImage &TImage::preview() const
+{
+    static const QImage none;
+    if (!mStretch || mPicture.isEmpty() || mPicture.isDrawing() || scaledPart() != rect()) {
+        mPreview = QImage();
+        return none;
+    }
+    const int halvings = previewHalvings(mPicture.size(), size());
+    if (halvings == 0) {
+        mPreview = QImage();
+        return none;
+    }
+    if (mPreview.size() == size())
+        return mPreview;
+    // The picture's own pixels are scaled once for the first size needed; a
+    // smaller size after that halves the nearest finer copy, which is quick.
+    auto finer = mReduced.lower_bound(halvings);
+    if (finer == mReduced.end() || finer->first != halvings) {
+        QImage reduced;
+        if (finer == mReduced.begin()) {
+            const QSize to(mPicture.size().width() >> halvings, mPicture.size().height() >> halvings);
+            reduced = mPicture.image().scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        } else {
+            --finer;
+            reduced = finer->second;
+            for (int i = finer->first; i < halvings && !reduced.isNull(); ++i)
+                reduced = halvedPicture(reduced);
+        }
+        if (reduced.isNull()) // no memory for it: the picture's own pixels then
+            return none;
+        finer = mReduced.emplace(halvings, std::move(reduced)).first;
+    }
+    mPreview = finer->second.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return mPreview;
+}
+
 void TImage::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
     painter.setClipRegion(e->region());
-    paintTo(painter, QPoint(0, 0));
+    // Output scales the picture's own pixels (paintTo); the screen may show a copy
+    // scaled from a halved one, which is quicker and looks the same.
+    if (const QImage &shown = preview(); !shown.isNull())
+        painter.drawImage(0, 0, shown);
+    else
+        paintTo(painter, QPoint(0, 0));
 }
 
 } // namespace sleevo

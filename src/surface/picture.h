@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <map>
+
 namespace sleevo {
 
 // The background picture element of the label surface: a picture drawn at its
@@ -48,6 +50,9 @@ protected:
 private:
     void changed();
     void scaleFor(const QRect &shown) const;
+    // The screen's copy of a large picture stretched small (previewHalvings), or
+    // null when the screen shows what output shows.
+    const QImage &preview() const;
 
     TGraphic mPicture;
     bool mAutoSize = false;
@@ -58,6 +63,11 @@ private:
     mutable QImage mScaled;
     mutable QRect mScaledPart;
     mutable QSize mScaledBox;
+    // The picture reduced to a half, a quarter, … (by the number of halvings),
+    // made as the screen first needs them and kept with the picture, and the
+    // screen's copy scaled from one of them.
+    mutable std::map<int, QImage> mReduced;
+    mutable QImage mPreview;
 };
 
 } // namespace sleevo

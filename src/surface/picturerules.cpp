@@ -41,3 +41,40 @@ int zoomedSide(int side, int position, int reference)
 }
 
 } // namespace sleevo
+
+namespace sleevo {
+
+int previewHalvings(QSize picture, QSize box)
+{
+    if (qint64(picture.width()) * picture.height() < kPreviewMinPixels || box.isEmpty())
+        return 0;
+    int halvings = 0;
+    while (picture.width() / 2 >= box.width() && picture.height() / 2 >= box.height()) {
+        picture /= 2;
+        ++halvings;
+    }
+    return halvings;
+}
+
+QImage halvedPicture(const QImage &picture)
+{
+    QImage half(picture.width() / 2, picture.height() / 2, QImage::Format_ARGB32_Premultiplied);
+    if (half.isNull())
+        return half;
+    // Two channels at a time, each in 16 bits: four 8-bit values and the rounding fit.
+    constexpr quint32 kEven = 0x00ff00ff;
+    for (int y = 0; y < half.height(); ++y) {
+        const quint32 *a = reinterpret_cast<const quint32 *>(picture.constScanLine(2 * y));
+        const quint32 *b = reinterpret_cast<const quint32 *>(picture.constScanLine(2 * y + 1));
+        quint32 *out = reinterpret_cast<quint32 *>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x, a += 2, b += 2) {
+            const quint32 even = (a[0] & kEven) + (a[1] & kEven) + (b[0] & kEven) + (b[1] & kEven) + 0x00020002;
+            const quint32 odd = ((a[0] >> 8) & kEven) + ((a[1] >> 8) & kEven) + ((b[0] >> 8) & kEven)
+                + ((b[1] >> 8) & kEven) + 0x00020002;
+            out[x] = ((even >> 2) & kEven) | (((odd >> 2) & kEven) << 8);
+        }
+    }
+    return half;
+}
+
+} // namespace sleevo

@@ -2,10 +2,12 @@
 #include "output/calibration.h"
 #include "output/exportrules.h"
 #include "output/render.h"
+#include "picture/imagecodecs.h"
 #include "platform/qtdialogs.h"
 #include "support/documentfixture.h"
 #include "support/filelimits.h"
 #include "surface/picture.h"
+#include "surface/picturerules.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -129,6 +131,46 @@ TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
 // A stretched box far larger than the surface is scaled only where it can show:
 // it draws within a little memory, on the screen as in the output, and follows
 // the box as it moves.
+// A photo far larger than its box: the screen may show a copy scaled from a
+// reduced one, but export and print scale the photo's own pixels as before.
+TEST_F(OutputTest, LargePhotoIsExportedFromItsOwnPixelsWhateverTheScreenShows)
+{
+    const QByteArray jpeg = encodeWithQt(colourful(2400, 1800), "JPG");
+    form->OpenPictureDialog.FileName = writeFile(path("photo.jpg"), jpeg);
+    form->SelectSpeedButtonClick(form->OpenSpeedButton);
+    form->StretchRadioGroup->setItemIndex(1);
+    form->show();
+    const TImage &image = *form->Image;
+    ASSERT_EQ(image.geometry(), QRect(0, 0, 453, 456));
+    ASSERT_GT(previewHalvings(image.picture().size(), image.size()), 0) << "the screen's own copy is in use";
+    // The decoder's pixels, taken as they are, equal their conversion.
+    ASSERT_TRUE(image.picture().image()
+                == decodeJpeg(jpeg).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    const QImage screen = form->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage own = image.picture().image()
+                           .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_RGB32);
+    exportAs(path("photo.bmp"));
+    const QImage exported(path("photo.bmp"));
+    ASSERT_EQ(exported.size(), QSize(453, 453));
+    const QImage out = exported.convertToFormat(QImage::Format_RGB32);
+    const QRegion label = form->Panel3->mask() - form->Panel5->geometry().adjusted(-2, -2, 2, 2);
+    int compared = 0, worst = 0;
+    for (const QRect &r : label) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x, ++compared) {
+                ASSERT_EQ(out.pixel(x, y), own.pixel(x, y)) << x << "," << y;
+                const QRgb a = screen.pixel(x, y), b = own.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+    }
+    EXPECT_GT(compared, 150000);
+    EXPECT_LE(worst, 24) << "the screen's copy looks like the photo";
+}
+
 TEST_F(OutputTest, HugePictureBoxDrawsThePartThatShows)
 {
     // Red on the left, blue on the right: stretched, the left quarter of the box is

@@ -33,6 +33,44 @@ TEST(PictureRules, ExtendedPrecisionArithmetic)
     EXPECT_EQ(zoomedSide(217, 5, 0), INT_MAX) << "no reference: held, not undefined";
 }
 
+TEST(PictureRules, ScreenCopyOnlyForLargePicturesStretchedSmall)
+{
+    struct Case {
+        QSize picture, box;
+        int halvings;
+    } cases[] = {
+        {{6000, 4000}, {453, 456}, 3}, // 750 x 500 still covers the box, 375 x 250 not
+        {{6000, 4000}, {800, 456}, 2},
+        {{6000, 4000}, {3000, 2000}, 1},
+        {{6000, 4000}, {6000, 4000}, 0},
+        {{6000, 4000}, {8000, 100}, 0},
+        {{6000, 4000}, {0, 0}, 0},
+        {{2000, 2000}, {453, 453}, 2}, // just large enough
+        {{1999, 2000}, {453, 453}, 0}, // a little less: its own pixels
+        {{1600, 1200}, {100, 100}, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(previewHalvings(c.picture, c.box), c.halvings) << c.picture.width() << " " << c.box.width();
+}
+
+TEST(PictureRules, HalvedPictureIsTheRoundedMeanOfEachBlock)
+{
+    QImage picture(5, 3, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0xffffffff);
+    // The first block: each channel 0, 1, 2, 3 (mean 1.5 goes up), then a
+    // premultiplied half-transparent block over transparent.
+    const QRgb first[4] = {0x00000000, 0x01010101, 0x02020202, 0x03030303};
+    const QRgb second[4] = {0x80402010, 0x80402010, 0x00000000, 0x00000000};
+    for (int i = 0; i < 4; ++i) {
+        picture.setPixel(i % 2, i / 2, first[i]);
+        picture.setPixel(2 + i % 2, i / 2, second[i]);
+    }
+    const QImage half = halvedPicture(picture);
+    ASSERT_EQ(half.size(), QSize(2, 1)); // the odd last row and column are left out
+    EXPECT_EQ(half.pixel(0, 0), 0x02020202u);
+    EXPECT_EQ(half.pixel(1, 0), 0x40201008u);
+}
+
 class BackgroundTest : public FormFixture {
 protected:
     QString picture(int w, int h, const char *name = nullptr)
