@@ -18,10 +18,13 @@ void drawDiscMark(QPainter &painter, const QRectF &box)
     painter.restore();
 }
 
+// Every size is handed to the window system when the window is shown; larger
+// ones cost start-up time (startup_bench) and desktops take their large icons
+// from the installed scalable one.
 QIcon programIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : {16, 24, 32, 48, 64}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
