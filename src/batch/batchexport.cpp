@@ -37,10 +37,9 @@ private:
 // No and every dialog is cancelled.
 class BatchDialogs : public TDialogs {
 public:
-    explicit BatchDialogs(std::function<void(const QString &)> say) : mSay(std::move(say)) {}
     MsgButton question(const QString &, bool, MsgButton) override { return MsgButton::No; }
-    void notice(const QString &text) override { mSay(text); }
-    void error(const QString &text) override { mSay(text); }
+    void notice(const QString &text) override { say(text); }
+    void error(const QString &text) override { say(text); }
     bool inputQuery(const QString &, const QString &, QString &, int) override { return false; }
     bool fontDialog(TFont &) override { return false; }
     bool colorDialog(TColor &) override { return false; }
@@ -48,8 +47,8 @@ public:
     bool saveFileDialog(TFileDialog &) override { return false; }
     TPrintChoice printDialog(TPrintCalibration &) override { return {}; }
 
-private:
-    std::function<void(const QString &)> mSay;
+    // Where messages go: after the name of the label being read.
+    std::function<void(const QString &)> say;
 };
 
 // The mouse is never used without a window on screen.
@@ -80,14 +79,11 @@ void requireLabelFile(const QString &label)
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(label, reason));
 }
 
-// One label, read into a window of its own that is never shown and written as
-// its Export writes it.
-void exportLabel(const ExportJob &job, const QString &label, const QString &output,
-                 const std::function<void(const QString &)> &say)
+// One label, opened in the window as Open opens it (Open starts anew as New
+// does) and written as its Export writes it.
+void exportLabel(TSleevoForm &form, const QString &label, const QString &output)
 {
     requireLabelFile(label);
-    TSleevoForm form(std::make_unique<BatchDialogs>(say), std::make_unique<BatchDesktop>(job.ppi),
-                     std::make_unique<NoCursor>());
     form.OpenLabelFile(label);
     const std::optional<ExportFormat> format = exportFormat(asciiLower(exportExtension(output)));
     writePictureFile(output, format->write(form.labelView()));
@@ -230,6 +226,11 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         say(QStringLiteral("Cannot create folder \"%1\".").arg(job.outputDir));
         return 1;
     }
+    // One window, never shown, reads every label in turn, as a user's would.
+    auto dialogs = std::make_unique<BatchDialogs>();
+    BatchDialogs &messages = *dialogs;
+    TSleevoForm form(std::move(dialogs), std::make_unique<BatchDesktop>(job.ppi), std::make_unique<NoCursor>());
+
     QSet<QString> written;
     const int total = int(job.labels.size());
     for (int i = 0; i < total; ++i) {
@@ -245,8 +246,9 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             status = 1;
             continue;
         }
+        messages.say = sayOfLabel;
         try {
-            exportLabel(job, label, output, sayOfLabel);
+            exportLabel(form, label, output);
             written.insert(key);
         } catch (const AppError &e) {
             sayOfLabel(errorReportText(e.message()));

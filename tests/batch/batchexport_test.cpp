@@ -123,7 +123,6 @@ TEST_F(BatchExportTest, WritesWhatTheWindowsExportWrites)
     const char *const formats[] = {"png", "gif", "jpg", "jpeg", "bmp"};
     for (const int ppi : {96, 144}) {
         SCOPED_TRACE(ppi);
-        createForm(ppi);
         for (const char *format : formats) {
             const QString folder = path(QStringLiteral("cli-%1-%2").arg(ppi).arg(format));
             const ExportRun run = runExport(QStringList{"--ppi", QString::number(ppi), "--format", format,
@@ -134,6 +133,9 @@ TEST_F(BatchExportTest, WritesWhatTheWindowsExportWrites)
         }
         for (const QString &file : labels) {
             SCOPED_TRACE(file.toStdString());
+            // A window of its own for each label: nothing of the labels read
+            // before may show in the batch's pictures.
+            createForm(ppi);
             open(file);
             ASSERT_EQ(itemCount(), 100);
             for (const char *format : formats) {
