@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "surface/itemlabel.h"
 #include "surface/itemrules.h"
+#include "surface/labeltypes.h"
 #include "surface/picture.h"
 
 namespace sleevo {
@@ -81,7 +82,7 @@ void TSleevoForm::ReadLabelFile(const QString &path)
 
     // 2. The type, through the user's command.
     const int type = ini.readInteger(kType, QStringLiteral("type"), 0);
-    if (type >= 0 && type <= 3)
+    if (type >= 0 && type < kLabelTypeCount)
         TypeRadioGroup->setItemIndex(type);
 
     // 3.

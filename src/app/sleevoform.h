@@ -20,8 +20,8 @@ class TMover;
 class TShape;
 struct TLabelView;
 
-// The program's one window: the label designer. Its handlers are defined in the
-// folders of the subsystems that own them.
+// The program's one window: the label designer. Its handlers are defined in
+// app/, one file per topic.
 class TSleevoForm : public QWidget {
 public:
     TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDesktop> desktop,

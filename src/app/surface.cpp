@@ -10,12 +10,11 @@ namespace sleevo {
 
 void TSleevoForm::SetLabelType(int type)
 {
-    // 1. The sizes of the type's size class.
-    const bool mini = isMiniType(type);
-    const int w = mini ? MiniWidth : StandardWidth;
-    const int h = mini ? MiniHeight : StandardHeight;
-    const int holeW = mini ? MiniHoleWidth : StandardHoleWidth;
-    const int holeH = mini ? MiniHoleHeight : StandardHoleHeight;
+    // 1. The sizes of the type's size class, from its row, at the screen's pixels
+    // per inch (the values FormCreate keeps as Standard… and Mini…).
+    const LabelTypeInfo &row = labelTypeInfo(type);
+    const int w = pixelsFromHundredthsMm(mPpi, row.size), h = w;
+    const int holeW = pixelsFromHundredthsMm(mPpi, row.holeSize), holeH = holeW;
 
     // 2. The surface's height, then its width.
     Panel3->resize(Panel3->width(), h);

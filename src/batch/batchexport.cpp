@@ -12,8 +12,10 @@
 #include <QSet>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sleevo {
 
@@ -62,31 +64,71 @@ public:
     void clearOverride() override {}
 };
 
-// The window's Open reads whatever the open dialog names; a command line may name
-// a folder, a pipe or nothing at all, which would read as an empty label or wait
-// for ever.
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The window's Open reads whatever the open dialog names, and a file it cannot
+// read reads as an empty label; a command line may name a folder, a pipe, a file
+// without read permission or nothing at all, each of which must fail the label
+// rather than export a blank one or wait for ever.
 void requireLabelFile(const QString &label)
 {
+    const QByteArray name = QFile::encodeName(label);
     struct stat st {};
     QString reason;
-    if (::stat(QFile::encodeName(label).constData(), &st) != 0)
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    else if (S_ISDIR(st.st_mode))
+    if (::stat(name.constData(), &st) != 0) {
+        reason = systemReason();
+    } else if (S_ISDIR(st.st_mode)) {
         reason = QStringLiteral("Is a directory");
-    else if (!S_ISREG(st.st_mode))
+    } else if (!S_ISREG(st.st_mode)) {
         reason = QStringLiteral("Is not a regular file");
+    } else if (const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd < 0) {
+        reason = systemReason();
+    } else {
+        ::close(fd);
+    }
     if (!reason.isEmpty())
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(label, reason));
 }
 
 // One label, opened in the window as Open opens it (Open starts anew as New
-// does) and written as its Export writes it.
+// does) and written as its Export writes it. Paths are absolute: loading a
+// picture changes the current folder.
 void exportLabel(TSleevoForm &form, const QString &label, const QString &output)
 {
     requireLabelFile(label);
+    if (QFileInfo(output).absoluteFilePath() == QFileInfo(label).absoluteFilePath())
+        throw AppError(QStringLiteral("The picture would overwrite the label itself"));
     form.OpenLabelFile(label);
     const std::optional<ExportFormat> format = exportFormat(asciiLower(exportExtension(output)));
     writePictureFile(output, format->write(form.labelView()));
+}
+
+// Runs f as the window runs a command: inside the event dispatch, so a handler
+// that another one set off ends that command too. Returns the error's report
+// text, empty when there was none.
+QString asCommand(const std::function<void()> &f)
+{
+    QString failure;
+    dispatchEvent([&] {
+        try {
+            f();
+        } catch (const AppError &e) {
+            failure = errorReportText(e.message());
+        } catch (const std::bad_alloc &) {
+            failure = errorReportText(QStringLiteral("Out of memory"));
+        } catch (const std::exception &e) {
+            failure = errorReportText(QString::fromLocal8Bit(e.what()));
+        }
+    });
+    return failure;
+}
+
+QString absolute(const QString &path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
 // The window's rule for a chosen name: none means JPEG, added to the name.
@@ -125,7 +167,7 @@ QString exportUsageText()
         "  --ppi N           pixels per inch of the picture (default 96; %1 to %2)\n"
         "  --format EXT      png, gif, jpg, jpeg, bmp or pdf, for every label given\n"
         "  --output-dir DIR  where the pictures go, each named after its label\n"
-        "  --help            show this text\n"
+        "  -h, --help        show this text\n"
         "  --version         show the version\n"
         "\n"
         "Exit status: 0 when every picture was written, 1 when any was not, 2 for\n"
@@ -147,6 +189,8 @@ ExportJob parseExportArguments(const QStringList &args)
     bool options = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
+        if (options && arg == QLatin1String("-h"))
+            return only(ExportJob::Action::Help);
         if (!options || !arg.startsWith(QLatin1String("--"))) {
             names << arg;
             continue;
@@ -206,6 +250,8 @@ ExportJob parseExportArguments(const QStringList &args)
         return usage(names.size() < 2 ? QStringLiteral("a label and a picture file are needed")
                                       : QStringLiteral("several labels need --format and --output-dir"));
     job.labels = {names[0]};
+    if (names[1].endsWith(u'/') || QFileInfo(names[1]).isDir())
+        return usage(QStringLiteral("\"%1\" is a folder; give the picture file's name").arg(names[1]));
     job.output = withExportExtension(names[1]);
     const QString ext = exportExtension(job.output);
     if (!exportFormat(asciiLower(ext)))
@@ -222,7 +268,13 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
                  const std::function<void(int, int, const QString &)> &progress)
 {
     int status = 0;
-    if (!job.outputDir.isEmpty() && !QDir().mkpath(job.outputDir)) {
+    // Every name made whole before the first label moves the current folder.
+    const QString outputDir = absolute(job.outputDir);
+    const QString singleOutput = absolute(job.output);
+    QStringList labels;
+    for (const QString &label : job.labels)
+        labels << absolute(label);
+    if (!outputDir.isEmpty() && !QDir().mkpath(outputDir)) {
         say(QStringLiteral("Cannot create folder \"%1\".").arg(job.outputDir));
         return 1;
     }
@@ -238,23 +290,19 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         const auto sayOfLabel = [&](const QString &message) { say(label + QStringLiteral(": ") + message); };
         if (progress)
             progress(i, total, label);
-        const QString output = job.output.isEmpty() ? batchOutputName(job.outputDir, label, job.format) : job.output;
+        const QString output = singleOutput.isEmpty() ? batchOutputName(outputDir, label, job.format) : singleOutput;
         // Two labels of one name from different folders would overwrite each other.
-        const QString key = QFileInfo(output).absoluteFilePath();
-        if (written.contains(key)) {
+        if (written.contains(output)) {
             sayOfLabel(QStringLiteral("\"%1\" was already written for an earlier label").arg(output));
             status = 1;
             continue;
         }
         messages.say = sayOfLabel;
-        try {
-            exportLabel(form, label, output);
-            written.insert(key);
-        } catch (const AppError &e) {
-            sayOfLabel(errorReportText(e.message()));
-            status = 1;
-        } catch (const std::bad_alloc &) {
-            sayOfLabel(QStringLiteral("Out of memory"));
+        const QString failure = asCommand([&] { exportLabel(form, labels[i], output); });
+        if (failure.isEmpty()) {
+            written.insert(output);
+        } else {
+            sayOfLabel(failure);
             status = 1;
         }
     }

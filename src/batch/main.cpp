@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -14,11 +15,21 @@ void print(std::FILE *to, const QString &text)
 }
 
 // The toolkit's own chatter (a missing runtime folder, font configuration) is
-// not the user's business; only what stops it is said.
+// not the user's business unless it cannot go on: then its warnings say why (no
+// display, no platform plugin) and no picture is written.
+QStringList toolkitWarnings;
 void toolkitMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
+    if (type == QtWarningMsg) {
+        toolkitWarnings << text;
+    } else if (type == QtCriticalMsg || type == QtFatalMsg) {
+        for (const QString &warning : std::as_const(toolkitWarnings))
+            print(stderr, QStringLiteral("sleevo-export: %1\n").arg(warning));
+        toolkitWarnings.clear();
         print(stderr, QStringLiteral("sleevo-export: %1\n").arg(text));
+        if (type == QtFatalMsg)
+            std::_Exit(1);
+    }
 }
 
 void usageError(const QString &problem)

@@ -62,7 +62,7 @@ QPoint offsetPixels(PrintOffset offset, int dpiX, int dpiY)
 
 void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY)
 {
-    const int size = isMiniType(type) ? kMiniSize : kStandardSize;
+    const int size = labelTypeInfo(type).size;
     const int w = pixelsFromHundredthsMm(dpiX, size);
     const int h = pixelsFromHundredthsMm(dpiY, size);
     auto x = [dpiX](qreal mm) { return mm * dpiX / 25.4; };

@@ -185,6 +185,10 @@ TEST_F(BatchExportTest, StatusesAndMessages)
          {"out/good.png", "out/missing.png"}},
         {"one name twice", {"--format", "bmp", "--output-dir", path("twice"), good, good}, 1,
          {"sleevo-export: " + good + ": \"" + path("twice/good.bmp") + "\" was already written"}, {"twice/good.bmp"}},
+        {"a folder as the picture", {good, path("dir") + "/"}, 2,
+         {"sleevo-export: \"" + path("dir") + "/\" is a folder"}, {}},
+        {"the label itself as the picture", {png, png}, 1,
+         {"sleevo-export: " + png + ": The picture would overwrite the label itself."}, {}},
         {"wrong usage", {"--format", "tif", "--output-dir", path("x"), good}, 2,
          {"sleevo-export: Unknown picture file extension (.tif)", "Usage: sleevo-export [--ppi N] LABEL.lbl",
           "       sleevo-export [--ppi N] --format EXT"}, {}},
@@ -204,12 +208,34 @@ TEST_F(BatchExportTest, StatusesAndMessages)
             EXPECT_FALSE(QImage(path(file)).isNull()) << file.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path("x"))) << "wrong usage writes nothing";
-    EXPECT_FALSE(QFileInfo::exists(path("none.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("out/none.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("out/folder.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("dir/.jpg")));
+}
+
+// Names relative to where the program was started stay so, although loading a
+// label's picture moves the current folder to the picture's.
+TEST_F(BatchExportTest, RelativeNamesStayRelativeToTheStartingFolder)
+{
+    QDir(dir.path()).mkpath("pics");
+    QDir(dir.path()).mkpath("labels");
+    const QString picture = writeFile(path("pics/back.png"), encodeWithQt(photoLike(60, 40), "PNG"));
+    for (const char *name : {"a", "b", "c"})
+        label(QStringLiteral("labels/%1.lbl").arg(name), richLabelText(0, picture, 1));
+
+    const ExportRun batch =
+        runExport({"--format", "png", "--output-dir", "out", "labels/a.lbl", "labels/b.lbl", "labels/c.lbl"}, dir.path());
+    EXPECT_EQ(batch.status, 0) << batch.err.toStdString();
+    const ExportRun one = runExport({"labels/c.lbl", "c.bmp"}, dir.path());
+    EXPECT_EQ(one.status, 0) << one.err.toStdString();
+    for (const char *file : {"out/a.png", "out/b.png", "out/c.png", "c.bmp"})
+        EXPECT_FALSE(QImage(path(file)).isNull()) << file;
+    EXPECT_FALSE(QFileInfo::exists(path("pics/out"))) << "nothing lands beside the picture";
 }
 
 TEST(BatchExport, HelpAndVersionGoToStandardOutput)
 {
-    const ExportRun help = runExport({"--help"});
+    const ExportRun help = runExport({"-h"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: sleevo-export")) << help.out.toStdString();
     EXPECT_EQ(help.err, QString());
