@@ -217,11 +217,11 @@ void TSleevoForm::DeleteSpeedButtonClick(QObject *Sender)
             != MsgButton::Yes)
         return;
 
-    // 3. From the last checked entry, so the others keep their index.
-    const std::vector<int> checked = TextCheckListBox->checkedEntries();
-    for (auto entry = checked.rbegin(); entry != checked.rend(); ++entry) {
-        FreeSlot(ItemOfEntry(*entry));
-        TextCheckListBox->remove(*entry);
+    // 3. The first checked entry, until none is.
+    TCheckListBox *list = TextCheckListBox;
+    for (auto checked = list->checkedEntries(); !checked.empty(); checked = list->checkedEntries()) {
+        FreeSlot(ItemOfEntry(checked.front()));
+        list->remove(checked.front());
     }
 
     // 4.
