@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSet>
 #include <cerrno>
 #include <cstring>
@@ -40,8 +39,8 @@ private:
 class BatchDialogs : public TDialogs {
 public:
     MsgButton question(const QString &, bool, MsgButton) override { return MsgButton::No; }
-    void notice(const QString &text) override { say(text); }
-    void error(const QString &text) override { say(text); }
+    void notice(const QString &text) override { tell(text); }
+    void error(const QString &text) override { tell(text); }
     bool inputQuery(const QString &, const QString &, QString &, int) override { return false; }
     bool fontDialog(TFont &) override { return false; }
     bool colorDialog(TColor &) override { return false; }
@@ -51,6 +50,13 @@ public:
 
     // Where messages go: after the name of the label being read.
     std::function<void(const QString &)> say;
+
+private:
+    void tell(const QString &text)
+    {
+        if (say)
+            say(text);
+    }
 };
 
 // The mouse is never used without a window on screen.
