@@ -39,8 +39,8 @@ private:
 class BatchDialogs : public TDialogs {
 public:
     MsgButton question(const QString &, bool, MsgButton) override { return MsgButton::No; }
-    void notice(const QString &text) override { tell(text); }
-    void error(const QString &text) override { tell(text); }
+    void notice(const QString &text) override { say(text); }
+    void error(const QString &text) override { say(text); }
     bool inputQuery(const QString &, const QString &, QString &, int) override { return false; }
     bool fontDialog(TFont &) override { return false; }
     bool colorDialog(TColor &) override { return false; }
@@ -50,13 +50,6 @@ public:
 
     // Where messages go: after the name of the label being read.
     std::function<void(const QString &)> say;
-
-private:
-    void tell(const QString &text)
-    {
-        if (say)
-            say(text);
-    }
 };
 
 // The mouse is never used without a window on screen.
@@ -287,6 +280,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
     // One window, never shown, reads every label in turn, as a user's would.
     auto dialogs = std::make_unique<BatchDialogs>();
     BatchDialogs &messages = *dialogs;
+    messages.say = say; // before any label, as they stand
     TSleevoForm form(std::move(dialogs), std::make_unique<BatchDesktop>(job.ppi), std::make_unique<NoCursor>());
 
     QSet<QString> written;
