@@ -1,12 +1,15 @@
 // Start-up of the program beside an empty window of the same size built the
 // same way, measured from outside both alike: from just before exec to the
-// moment the window's whole area has been painted once after it was mapped.
+// moment the window first shows, whole, what the program draws in it.
 //
 // The bench watches the root window for new top-level windows (SubstructureNotify);
-// when one is mapped it takes a Damage object on it and collects the rectangles the
-// client draws until they cover the window. The background the server paints on
-// mapping comes before the Damage object exists, so only the client's own frame
-// counts. Without a display it starts its own Xvfb.
+// when one is mapped it takes a Damage object on it and follows what is drawn.
+// Damage alone cannot tell the client's frame from the server's: mapping a window
+// with no background reports the whole window damaged while it is still black.
+// So a first launch of each program is left to settle and its window's pixels are
+// kept; in the timed launches the window is read back whenever the drawing pauses,
+// and the frame is the first moment it matches those pixels. Without a display the
+// bench starts its own Xvfb.
 //
 //   startup_bench [runs] [program] [empty window program]
 
@@ -32,6 +35,7 @@ namespace {
 struct Frame {
     double ms = -1; // exec to the first whole frame; below 0 when none came
     int width = 0, height = 0;
+    std::string pixels; // the window's settled content, from a settling launch
 };
 
 double median(std::vector<double> v)
@@ -80,8 +84,29 @@ bool waitEvent(Display *dpy, XEvent *e, Clock::time_point deadline)
     return true;
 }
 
-Frame launch(Display *dpy, int damageEvent, const std::vector<std::string> &args)
+// The window's pixels, rows without their padding; empty when it cannot be read.
+std::string windowPixels(Display *dpy, Window window, int width, int height)
 {
+    XImage *image = XGetImage(dpy, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::string pixels;
+    const int rowBytes = width * image->bits_per_pixel / 8;
+    pixels.reserve(size_t(rowBytes) * height);
+    for (int y = 0; y < height; ++y)
+        pixels.append(image->data + size_t(y) * image->bytes_per_line, rowBytes);
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Launches args and follows its first top-level window. Without a reference the
+// window is left to settle (no drawing for settleTime) and its pixels are kept;
+// with one, the frame is the first pause in the drawing at which the window holds
+// exactly those pixels.
+Frame launch(Display *dpy, int damageEvent, const std::vector<std::string> &args,
+             const std::string *reference = nullptr)
+{
+    constexpr auto settleTime = std::chrono::milliseconds(700);
     Frame frame;
     const Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
@@ -92,36 +117,46 @@ Frame launch(Display *dpy, int damageEvent, const std::vector<std::string> &args
     const Clock::time_point deadline = start + std::chrono::seconds(20);
 
     Window window = 0;
-    Damage damage = 0;
-    Region painted = XCreateRegion();
+    bool fresh = false; // drawn since the window was last read
+    Clock::time_point lastDrawn = start;
     XEvent e;
-    while (waitEvent(dpy, &e, deadline)) {
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (now > deadline)
+            break;
+        if (window && !XPending(dpy)) {
+            if (!reference && now - lastDrawn > settleTime) {
+                frame.pixels = windowPixels(dpy, window, frame.width, frame.height);
+                frame.ms = std::chrono::duration<double, std::milli>(lastDrawn - start).count();
+                break;
+            }
+            if (reference && fresh) {
+                fresh = false;
+                if (windowPixels(dpy, window, frame.width, frame.height) == *reference) {
+                    frame.ms = std::chrono::duration<double, std::milli>(lastDrawn - start).count();
+                    break;
+                }
+            }
+        }
+        if (!waitEvent(dpy, &e, std::min(deadline, Clock::now() + std::chrono::milliseconds(20))))
+            continue;
         if (!window && e.type == MapNotify && e.xmap.event == root && !e.xmap.override_redirect) {
             window = e.xmap.window;
-            damage = XDamageCreate(dpy, window, XDamageReportRawRectangles);
+            XDamageCreate(dpy, window, XDamageReportRawRectangles);
             XWindowAttributes a;
             XGetWindowAttributes(dpy, window, &a);
             frame.width = a.width;
             frame.height = a.height;
-            XFlush(dpy);
-        } else if (window && e.type == damageEvent + XDamageNotify) {
-            const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
-            if (getenv("STARTUP_BENCH_TRACE"))
-                std::fprintf(stderr, "damage %d,%d %dx%d more %d\n", d.area.x, d.area.y, d.area.width, d.area.height, d.more);
-            if (d.drawable != window)
-                continue;
-            XRectangle r{short(d.area.x), short(d.area.y), (unsigned short)d.area.width,
-                         (unsigned short)d.area.height};
-            XUnionRectWithRegion(&r, painted, painted);
-            if (XRectInRegion(painted, 0, 0, frame.width, frame.height) == RectangleIn) {
-                frame.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                break;
-            }
+            // Whatever was drawn before the Damage object existed is read at once.
+            fresh = true;
+            lastDrawn = Clock::now();
+        } else if (window && e.type == damageEvent + XDamageNotify
+                   && reinterpret_cast<const XDamageNotifyEvent &>(e).drawable == window) {
+            fresh = true;
+            lastDrawn = Clock::now();
         }
     }
-    XDestroyRegion(painted);
     // The Damage object goes with the window.
-    (void)damage;
     XSelectInput(dpy, root, NoEventMask);
     stop(pid);
     XSync(dpy, True);
@@ -169,29 +204,34 @@ int main(int argc, char **argv)
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     unsetenv("QT_QPA_PLATFORM");
 
-    // One launch of each first, to fill the file cache and to learn the size.
+    // One settling launch of each first: it fills the file cache, gives the size,
+    // and keeps the pixels each window settles on.
     const Frame first = launch(dpy, damageEvent, {program});
-    if (first.ms < 0) {
+    if (first.ms < 0 || first.pixels.empty()) {
         std::fprintf(stderr, "%s showed no window\n", program.c_str());
         return 1;
     }
     const std::vector<std::string> emptyArgs{empty, std::to_string(first.width), std::to_string(first.height)};
-    launch(dpy, damageEvent, emptyArgs);
+    const Frame firstEmpty = launch(dpy, damageEvent, emptyArgs);
+    if (firstEmpty.ms < 0 || firstEmpty.pixels.empty()) {
+        std::fprintf(stderr, "%s showed no window\n", empty.c_str());
+        return 1;
+    }
 
     std::vector<double> ours, theirs;
     for (int i = 0; i < runs; ++i) {
-        const Frame e = launch(dpy, damageEvent, emptyArgs);
-        const Frame s = launch(dpy, damageEvent, {program});
+        const Frame e = launch(dpy, damageEvent, emptyArgs, &firstEmpty.pixels);
+        const Frame s = launch(dpy, damageEvent, {program}, &first.pixels);
         if (e.ms >= 0)
             theirs.push_back(e.ms);
         if (s.ms >= 0)
             ours.push_back(s.ms);
     }
     std::printf("window %d x %d, %d runs each, alternating\n", first.width, first.height, runs);
-    std::printf("exec to first whole frame: program median %.1f ms, empty window median %.1f ms, ratio %.2f\n",
+    std::printf("exec to the settled window first shown: program median %.1f ms, empty window median %.1f ms, ratio %.2f\n",
                 median(ours), median(theirs), median(ours) / median(theirs));
     if (int(ours.size()) < runs || int(theirs.size()) < runs)
-        std::printf("(runs without a frame within 20 s: program %d, empty window %d)\n",
+        std::printf("(runs that never showed the settled window within 20 s: program %d, empty window %d)\n",
                     runs - int(ours.size()), runs - int(theirs.size()));
     XCloseDisplay(dpy);
     if (xvfb)
