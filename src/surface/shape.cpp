@@ -36,13 +36,21 @@ void TShape::setDisc(const QRegion &disc)
 
 void TShape::paintEvent(QPaintEvent *e)
 {
+    QPainter painter(this);
     if (mCache.size() != size()) {
+        // The window's first frame draws the shape straight away: making a
+        // label-sized image for it first costs that frame more than the drawing.
+        if (!mPainted) {
+            mPainted = true;
+            painter.setClipRegion(e->region());
+            paintShape(painter, size(), mShape, mPenWidth, mDisc);
+            return;
+        }
         mCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         mCache.fill(Qt::transparent);
         QPainter cachePainter(&mCache);
         paintShape(cachePainter, size(), mShape, mPenWidth, mDisc);
     }
-    QPainter painter(this);
     painter.drawImage(e->rect(), mCache, e->rect());
 }
 

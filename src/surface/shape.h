@@ -28,8 +28,10 @@ private:
     ShapeKind mShape = ShapeKind::Rectangle;
     int mPenWidth = 1;
     QRegion mDisc;
-    // The drawn shape, kept so that a drag over it only copies the exposed pixels.
+    // The drawn shape, kept so that a drag over it only copies the exposed pixels;
+    // made from the second paint on.
     QImage mCache;
+    bool mPainted = false;
 };
 
 } // namespace sleevo
