@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <future>
 
 namespace sleevo {
 
@@ -33,16 +34,16 @@ constexpr int kTopPanelHeight = 47;
 constexpr int kRightPanelWidth = 188;
 constexpr int kMenuPanelHeight = 45;
 
-QPixmap makeLogo(QSize size, const QFont &windowFont)
+// Drawn on an image so that it can be drawn off the main thread.
+QImage makeLogo(QSize size, const QFont &boldFont)
 {
-    QPixmap logo(size);
+    QImage logo(size, QImage::Format_ARGB32_Premultiplied);
     logo.fill(Qt::transparent);
     QPainter p(&logo);
     p.setRenderHint(QPainter::Antialiasing);
     const int d = size.height() - 2;
     drawDiscMark(p, QRectF(1, 1, d, d));
-    QFont font = windowFont;
-    font.setBold(true);
+    QFont font = boldFont;
     font.setPixelSize(d * 3 / 4);
     p.setFont(font);
     p.setPen(QColor(40, 40, 40));
@@ -50,6 +51,25 @@ QPixmap makeLogo(QSize size, const QFont &windowFont)
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Sleevo  disc label designer"));
     return logo;
 }
+
+// The command strip, left to right.
+struct CommandButton {
+    TSpeedButton *TSleevoForm::*button;
+    const char *name;
+    int left;
+    const char *caption;
+    QStyle::StandardPixmap icon;
+};
+constexpr CommandButton kCommandStrip[] = {
+    {&TSleevoForm::NewSpeedButton, "NewSpeedButton", 8, "&New", QStyle::SP_FileIcon},
+    {&TSleevoForm::OpenSpeedButton, "OpenSpeedButton", 86, "&Open", QStyle::SP_DialogOpenButton},
+    {&TSleevoForm::SaveSpeedButton, "SaveSpeedButton", 162, "&Save", QStyle::SP_DialogSaveButton},
+    {&TSleevoForm::SaveasSpeedButton, "SaveasSpeedButton", 238, "&Save as", QStyle::SP_DriveFDIcon},
+    {&TSleevoForm::PrintSpeedButton, "PrintSpeedButton", 314, "&Print",
+     QStyle::SP_FileDialogDetailedView},
+    {&TSleevoForm::ExportSpeedButton, "ExportSpeedButton", 390, "&Export", QStyle::SP_ArrowRight},
+    {&TSleevoForm::CloseSpeedButton, "CloseSpeedButton", 468, "E&xit", QStyle::SP_DialogCloseButton},
+};
 
 } // namespace
 
@@ -99,6 +119,19 @@ int TSleevoForm::scaled(int designPixels) const
 
 void TSleevoForm::createControls()
 {
+    // The logo is the window's first text, and the first text meets the font
+    // system cold: its configuration, the font list, the first face. That is
+    // done on another core while this one loads the command strip's icons,
+    // which need no font.
+    // Its font is its own copy, made here, so that the two share nothing.
+    QFont logoFont = font();
+    logoFont.setBold(true);
+    std::future<QImage> logo = std::async(std::launch::async, makeLogo,
+                                          QSize(scaled(280), scaled(22)), logoFont);
+    std::vector<QIcon> commandIcons;
+    for (const CommandButton &command : kCommandStrip)
+        commandIcons.push_back(style()->standardIcon(command.icon));
+
     setClientSize(scaled(kDesignClientWidth), scaled(kDesignClientHeight));
 
     TopPanel = new TPanel(this);
@@ -114,7 +147,7 @@ void TSleevoForm::createControls()
 
     LogoImage = new TImageView(TopPanel);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
-    LogoImage->setPixmap(makeLogo(QSize(scaled(280), scaled(22)), font()));
+    LogoImage->setPixmap(QPixmap::fromImage(logo.get()));
     LogoImage->setGeometry(scaled(193), scaled(7), scaled(280), scaled(22));
     LogoImage->OnClick = [this](QObject *s) { FormClick(s); };
 
@@ -130,7 +163,7 @@ void TSleevoForm::createControls()
     RightPanel->OnClick = [this](QObject *s) { FormClick(s); };
 
     createRightPanel();
-    createLeftPanel();
+    createLeftPanel(commandIcons);
     wireHandlers();
 }
 
@@ -256,34 +289,19 @@ void TSleevoForm::createRightPanel()
     VerticalRadioGroup->setItemIndex(0);
 }
 
-TSpeedButton *TSleevoForm::addCommandButton(int left, const QString &caption,
-                                            QStyle::StandardPixmap icon)
+void TSleevoForm::createLeftPanel(const std::vector<QIcon> &commandIcons)
 {
-    auto *b = new TSpeedButton(MenuPanel);
-    b->setText(caption);
-    b->setIcon(style()->standardIcon(icon));
-    b->setGeometry(scaled(left), scaled(5), scaled(72), scaled(34));
-    return b;
-}
-
-void TSleevoForm::createLeftPanel()
-{
-    NewSpeedButton = addCommandButton(8, QStringLiteral("&New"), QStyle::SP_FileIcon);
-    NewSpeedButton->setObjectName(QStringLiteral("NewSpeedButton"));
-    OpenSpeedButton = addCommandButton(86, QStringLiteral("&Open"), QStyle::SP_DialogOpenButton);
-    OpenSpeedButton->setObjectName(QStringLiteral("OpenSpeedButton"));
-    SaveSpeedButton = addCommandButton(162, QStringLiteral("&Save"), QStyle::SP_DialogSaveButton);
-    SaveSpeedButton->setObjectName(QStringLiteral("SaveSpeedButton"));
-    SaveasSpeedButton = addCommandButton(238, QStringLiteral("&Save as"), QStyle::SP_DriveFDIcon);
-    SaveasSpeedButton->setObjectName(QStringLiteral("SaveasSpeedButton"));
+    for (size_t i = 0; i < std::size(kCommandStrip); ++i) {
+        const CommandButton &command = kCommandStrip[i];
+        auto *b = new TSpeedButton(MenuPanel);
+        b->setObjectName(QLatin1String(command.name));
+        b->setText(QString::fromLatin1(command.caption));
+        b->setIcon(commandIcons[i]);
+        b->setGeometry(scaled(command.left), scaled(5), scaled(72), scaled(34));
+        this->*command.button = b;
+    }
     // Alt+S belongs to Save, the first of the two in the strip.
     SaveasSpeedButton->setAccessLetterActive(false);
-    PrintSpeedButton = addCommandButton(314, QStringLiteral("&Print"), QStyle::SP_FileDialogDetailedView);
-    PrintSpeedButton->setObjectName(QStringLiteral("PrintSpeedButton"));
-    ExportSpeedButton = addCommandButton(390, QStringLiteral("&Export"), QStyle::SP_ArrowRight);
-    ExportSpeedButton->setObjectName(QStringLiteral("ExportSpeedButton"));
-    CloseSpeedButton = addCommandButton(468, QStringLiteral("E&xit"), QStyle::SP_DialogCloseButton);
-    CloseSpeedButton->setObjectName(QStringLiteral("CloseSpeedButton"));
     anchor(CloseSpeedButton, true);
     CloseSpeedButton->OnClick = [this](QObject *s) { CloseSpeedButtonClick(s); };
 

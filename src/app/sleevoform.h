@@ -193,8 +193,7 @@ private:
     int scaled(int designPixels) const;
     void createControls();
     void createRightPanel();
-    void createLeftPanel();
-    TSpeedButton *addCommandButton(int left, const QString &caption, QStyle::StandardPixmap icon);
+    void createLeftPanel(const std::vector<QIcon> &commandIcons);
     void anchor(QWidget *widget, bool right);
     void wireHandlers();
     void CreateItemSlots();
