@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace sleevo {
 
@@ -37,21 +38,28 @@ void TShape::setDisc(const QRegion &disc)
 void TShape::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
-    if (mCache.size() != size()) {
+    if (!mPainted) {
         // The window's first frame draws the shape straight away: making a
         // label-sized image for it first costs that frame more than the drawing.
-        if (!mPainted) {
-            mPainted = true;
-            painter.setClipRegion(e->region());
-            paintShape(painter, size(), mShape, mPenWidth, mDisc);
-            return;
-        }
-        mCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        mCache.fill(Qt::transparent);
-        QPainter cachePainter(&mCache);
-        paintShape(cachePainter, size(), mShape, mPenWidth, mDisc);
+        // The image follows once the frame is out, before any drag needs it.
+        mPainted = true;
+        painter.setClipRegion(e->region());
+        paintShape(painter, size(), mShape, mPenWidth, mDisc);
+        QTimer::singleShot(0, this, [this] { drawCache(); });
+        return;
     }
+    drawCache();
     painter.drawImage(e->rect(), mCache, e->rect());
+}
+
+void TShape::drawCache()
+{
+    if (mCache.size() == size())
+        return;
+    mCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    mCache.fill(Qt::transparent);
+    QPainter cachePainter(&mCache);
+    paintShape(cachePainter, size(), mShape, mPenWidth, mDisc);
 }
 
 } // namespace sleevo

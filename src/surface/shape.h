@@ -25,11 +25,13 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    void drawCache();
+
     ShapeKind mShape = ShapeKind::Rectangle;
     int mPenWidth = 1;
     QRegion mDisc;
     // The drawn shape, kept so that a drag over it only copies the exposed pixels;
-    // made from the second paint on.
+    // made just after the first paint.
     QImage mCache;
     bool mPainted = false;
 };
