@@ -122,8 +122,8 @@ void TSleevoForm::createControls()
     // The logo is the window's first text, and the first text meets the font
     // system cold: its configuration, the font list, the first face. That is
     // done on another core while this one loads the command strip's icons,
-    // which need no font.
-    // Its font is its own copy, made here, so that the two share nothing.
+    // which need no font. The logo's font is a copy made here, so that the two
+    // threads share nothing.
     QFont logoFont = font();
     logoFont.setBold(true);
     std::future<QImage> logo = std::async(std::launch::async, makeLogo,

@@ -43,7 +43,6 @@ void TShape::paintEvent(QPaintEvent *e)
         // label-sized image for it first costs that frame more than the drawing.
         // The image follows once the frame is out, before any drag needs it.
         mPainted = true;
-        painter.setClipRegion(e->region());
         paintShape(painter, size(), mShape, mPenWidth, mDisc);
         QTimer::singleShot(0, this, [this] { drawCache(); });
         return;
