@@ -1,5 +1,10 @@
 // sleevo-export of 100 labels, each with a JPEG background and 100 items, in
 // one batch run per format: wall time per label, process start included.
+//
+//   batchexport_bench [PROGRAM [OPTION...]]
+//
+// PROGRAM is another sleevo-export to time (an older build, to compare in one
+// run); the options go to it before the labels, e.g. --jobs 1.
 
 #include "benchsupport.h"
 #include "support/labelfixtures.h"
@@ -16,6 +21,9 @@ using namespace sleevo::bench;
 int main(int argc, char **argv)
 {
     BenchApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString program = args.isEmpty() ? QStringLiteral(SLEEVO_EXPORT_PROGRAM) : args.first();
+    const QStringList options = args.mid(1);
     QTemporaryDir dir;
     constexpr int kLabels = 100;
     const QString picture =
@@ -26,15 +34,15 @@ int main(int argc, char **argv)
                                   test::richLabelText(i % 4, picture, i % 3));
     }
 
-    std::printf("sleevo-export of %d labels (JPEG background, 100 items each), one run per format\n", kLabels);
+    std::printf("%s %s: %d labels (JPEG background, 100 items each), one run per format\n",
+                qPrintable(program), qPrintable(options.join(u' ')), kLabels);
     for (const char *format : {"png", "jpg", "gif", "bmp"}) {
         std::vector<double> perLabel;
         for (int run = 0; run < 3; ++run) {
             QProcess p;
             QElapsedTimer clock;
             clock.start();
-            p.start(QStringLiteral(SLEEVO_EXPORT_PROGRAM),
-                    QStringList{"--format", format, "--output-dir", dir.filePath(format)} + labels);
+            p.start(program, options + QStringList{"--format", format, "--output-dir", dir.filePath(format)} + labels);
             p.waitForFinished(-1);
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             if (p.exitCode() != 0) {

@@ -1,42 +1,25 @@
-// Any label file read into a headless window, after the reset Open does.
+// Any label file read and opened through the document alone, then written back.
 
-#include "app/sleevoform.h"
-#include "support/scripteddialogs.h"
+#include "document/labelfile.h"
 
-#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-// The reader shows notices and errors; here they go nowhere.
-class QuietDialogs : public sleevo::test::ScriptedDialogs {
-public:
-    void notice(const QString &) override {}
-    void error(const QString &) override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
+    static QGuiApplication *app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto *a = new QApplication(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Sleevo"));
-        return a;
+        return new QGuiApplication(argc, argv);
     }();
     (void)app;
     static QTemporaryDir dir(QStringLiteral("/dev/shm/sleevo-fuzz-XXXXXX"));
-    static sleevo::TSleevoForm *form = new sleevo::TSleevoForm(
-        std::make_unique<QuietDialogs>(), std::make_unique<sleevo::test::FakeDesktop>(),
-        std::make_unique<sleevo::test::FakeCursor>());
 
     const QString path = dir.filePath(QStringLiteral("fuzz.lbl"));
     {
@@ -44,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         f.open(QIODevice::WriteOnly);
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    sleevo::dispatchEvent([&] {
-        form->NewSpeedButtonClick(form->OpenSpeedButton);
-        form->ReadLabelFile(path);
-    });
+    const sleevo::TOpenedLabel opened =
+        sleevo::openLabel(path, sleevo::readLabelFile(path), 96, sleevo::freshOpenBasis(96));
+    const QString again = dir.filePath(QStringLiteral("again.lbl"));
+    QFile::remove(again);
+    sleevo::writeLabelFile(again, opened.design);
     return 0;
 }

@@ -12,13 +12,14 @@ src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 # without a row has no place yet and fails the check.
 LAYERS='
 picture   picture
-platform  picture platform
-surface   picture platform surface
-mover     picture platform mover
-document  picture platform document
-output    picture platform surface document output
-app       picture platform surface mover document output app
-batch     picture platform surface mover document output app batch
+document  picture document
+output    picture document output
+platform  picture document platform
+surface   picture document output platform surface
+mover     picture document platform mover
+print     picture document output platform print
+app       picture document output platform surface mover print app
+batch     picture document output batch
 '
 
 awk -v layers="$LAYERS" '

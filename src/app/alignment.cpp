@@ -2,7 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "surface/itemlabel.h"
-#include "surface/itemrules.h"
+#include "document/itemrules.h"
 
 namespace sleevo {
 

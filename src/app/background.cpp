@@ -3,9 +3,9 @@
 #include "app/sleevoform.h"
 #include "mover/mover.h"
 #include "picture/graphic.h"
-#include "platform/paths.h"
+#include "document/paths.h"
 #include "surface/picture.h"
-#include "surface/picturerules.h"
+#include "document/picturerules.h"
 
 namespace sleevo {
 

@@ -2,7 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "mover/mover.h"
-#include "platform/paths.h"
+#include "document/paths.h"
 #include "surface/picture.h"
 
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "app/sleevoform.h"
 #include "platform/dispatch.h"
 #include "picture/graphic.h"
-#include "platform/paths.h"
+#include "document/paths.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace sleevo {
 
@@ -73,13 +73,7 @@ QString versionText()
 
 void openGivenFile(TSleevoForm &form, const QString &path)
 {
-    if (!fileExists(path)) {
-        QFile file(path);
-        const QString reason = QFileInfo(path).isDir()
-            ? QStringLiteral("Is a directory")
-            : (file.open(QIODevice::ReadOnly) ? QString() : file.errorString());
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
-    }
+    requireReadableFile(path);
     // The picture's load step changes the current folder first: keep the name whole.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     switch (kindOfFile(path)) {

@@ -4,7 +4,7 @@
 #include "app/sleevoform.h"
 #include "mover/mover.h"
 #include "surface/itemlabel.h"
-#include "surface/itemrules.h"
+#include "document/itemrules.h"
 #include "surface/shape.h"
 
 #include <algorithm>

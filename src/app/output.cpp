@@ -2,43 +2,23 @@
 
 #include "app/sleevoform.h"
 #include "mover/mover.h"
-#include "output/calibration.h"
+#include "print/calibration.h"
 #include "output/export.h"
 #include "output/exportrules.h"
 #include "output/render.h"
-#include "platform/paths.h"
-#include "surface/itemlabel.h"
-#include "surface/labeltypes.h"
-#include "surface/picture.h"
-#include "surface/shape.h"
+#include "print/printpage.h"
+#include "document/paths.h"
+#include "document/labeltypes.h"
 
 #include <QFileInfo>
 #include <QPainter>
 
 namespace sleevo {
 
-// The one place where output's view of the surface is taken.
+// What output draws: the design the surface shows.
 TLabelView TSleevoForm::labelView() const
 {
-    TLabelView label;
-    label.type = TypeRadioGroup->itemIndex();
-    label.size = Panel3->size();
-    label.region = Panel3->mask().isEmpty() ? QRegion(QRect(QPoint(0, 0), label.size)) : Panel3->mask();
-    for (const TShape *shape : {Shape1, Shape2}) {
-        if (!shape->isHidden())
-            label.outlines.push_back(shape);
-    }
-    if (!Image->isHidden())
-        label.picture = Image;
-    for (const TItemLabel *item : ItemSlots) {
-        if (!item->isHidden())
-            label.items.push_back(item);
-    }
-    if (!Panel5->isHidden()) {
-        label.holeBox = Panel5->geometry();
-        label.hole = Panel5->mask().translated(Panel5->pos());
-    }
-    return label;
+    return sleevo::labelView(CaptureDesign(), mPpi);
 }
 
 void TSleevoForm::ExportSpeedButtonClick(QObject *)
@@ -50,14 +30,10 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         return;
 
     // 4.-6. The extension names the format; none means JPEG.
-    QString name = SavePictureDialog.FileName;
-    QString ext = exportExtension(name);
-    if (ext.isEmpty()) {
-        ext = QStringLiteral(".jpg");
-        name += ext;
-        SavePictureDialog.FileName = name;
-    }
-    const std::optional<ExportFormat> format = exportFormat(asciiLower(ext));
+    const QString name = withExportExtension(SavePictureDialog.FileName);
+    SavePictureDialog.FileName = name;
+    const QString ext = exportExtension(name);
+    const ExportFormat *format = exportFormat(asciiLower(ext));
 
     // A name the program cannot write is said so, rather than writing nothing
     // silently; the folder is still remembered, as for any export.

@@ -4,10 +4,10 @@
 #include "app/programicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
-#include "output/exportrules.h"
+#include "output/export.h"
 #include "picture/graphic.h"
-#include "platform/metrics.h"
-#include "surface/labeltypes.h"
+#include "document/metrics.h"
+#include "document/labeltypes.h"
 #include "surface/picture.h"
 #include "surface/shape.h"
 

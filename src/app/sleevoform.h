@@ -5,8 +5,8 @@
 #include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "output/calibration.h"
+#include "document/fonts.h"
+#include "print/calibration.h"
 
 #include <QWidget>
 #include <memory>
@@ -164,8 +164,10 @@ public:
     // Undo and redo (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y).
     void UndoDesign(QObject *Sender);
     void RedoDesign(QObject *Sender);
-    DesignState CaptureDesign() const;
-    void RestoreDesign(const DesignState &state);
+    // The label as the surface shows it, and the item list's selection.
+    TDesign CaptureDesign() const;
+    TSelection CaptureSelection() const;
+    void RestoreDesign(const TDesignStep &step);
     const TDesignHistory &history() const { return mHistory; }
 
     // Alignment.
@@ -213,7 +215,7 @@ private:
     void RecordDesignStep();
     void ResetHistory();
     void MarkDesignSaved();
-    void ShowDesignStep(const DesignState &state);
+    void ShowDesignStep(const TDesignStep &state);
     void setClientSize(int width, int height);
     void alignControls();
 

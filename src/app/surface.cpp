@@ -1,7 +1,7 @@
 // The label surface's handlers of the main window.
 
 #include "app/sleevoform.h"
-#include "surface/labeltypes.h"
+#include "document/labelgeometry.h"
 #include "surface/shape.h"
 
 #include <QRegion>
@@ -10,54 +10,43 @@ namespace sleevo {
 
 void TSleevoForm::SetLabelType(int type)
 {
-    // 1. The sizes of the type's size class, from its row, at the screen's pixels
-    // per inch (the values FormCreate keeps as Standard… and Mini…).
-    const LabelTypeInfo &row = labelTypeInfo(type);
-    const int w = pixelsFromHundredthsMm(mPpi, row.size), h = w;
-    const int holeW = pixelsFromHundredthsMm(mPpi, row.holeSize), holeH = holeW;
+    // 1. The type's shape at the screen's pixels per inch (its sizes are those
+    // FormCreate keeps as Standard… and Mini…).
+    const TLabelGeometry g = labelGeometry(type, mPpi);
 
     // 2. The surface's height, then its width.
-    Panel3->resize(Panel3->width(), h);
-    Panel3->resize(w, h);
+    Panel3->resize(Panel3->width(), g.size.height());
+    Panel3->resize(g.size);
 
     // 3. Centred in the workspace.
     Panel3->move((Panel1->width() - Panel3->width()) / 2, (Panel1->height() - Panel3->height()) / 2);
 
     // 4. The surface's region; it clips every element on the surface.
-    const bool square = isCaseType(type);
-    Panel3->setMask(QRegion(0, 0, w, h, square ? QRegion::Rectangle : QRegion::Ellipse));
+    Panel3->setMask(g.region);
 
-    // 5. The label outline. A disc's circle is taken within the region, so the
-    // region never cuts the outline.
-    if (square) {
-        Shape1->setGeometry(0, 0, w, h);
-        Shape1->setShape(ShapeKind::Rectangle);
-        Shape1->setDisc(QRegion());
-    } else {
-        Shape1->setGeometry(0, 0, w - 1, h - 1);
-        Shape1->setShape(ShapeKind::Circle);
-        Shape1->setDisc(QRegion(0, 0, w - 1, h - 1, QRegion::Ellipse).intersected(Panel3->mask()));
-    }
+    // 5. The label outline.
+    const auto place = [](TShape *shape, const TOutline &o) {
+        shape->setGeometry(o.box);
+        shape->setPenWidth(o.penWidth);
+        shape->setShape(o.kind);
+        shape->setDisc(o.disc);
+    };
+    place(Shape1, g.outline);
 
     // 6. Case labels have no hole.
-    if (square) {
+    if (!g.hasHole) {
         Panel5->hide();
         Shape2->hide();
         return;
     }
 
     // 7. The hole, centred, with its own elliptic region.
-    Panel5->resize(Panel5->width(), holeH);
-    Panel5->resize(holeW, holeH);
-    Panel5->move((Panel3->width() - Panel5->width()) / 2, (Panel3->height() - Panel5->height()) / 2);
-    Panel5->setMask(QRegion(0, 0, holeW, holeH, QRegion::Ellipse));
+    Panel5->resize(Panel5->width(), g.holeBox.height());
+    Panel5->setGeometry(g.holeBox);
+    Panel5->setMask(g.hole);
 
     // 8. The hole's outline, one pixel up and left of the hole.
-    Shape2->setGeometry(Panel5->x() - 1, Panel5->y() - 1, holeW, holeH);
-    Shape2->setPenWidth(2);
-    Shape2->setShape(ShapeKind::Circle);
-    // Its circle is the hole itself, so the pen's outer pixel rings the hole.
-    Shape2->setDisc(Panel5->mask().translated(Panel5->pos() - Shape2->pos()));
+    place(Shape2, g.holeOutline);
     Shape2->show();
     Panel5->show();
 }

@@ -24,7 +24,7 @@ void setQuietly(TRadioGroup *group, int index)
     group->OnClick = handler;
 }
 
-bool slotHolds(const TItemLabel *slot, const DesignItem &item)
+bool slotHolds(const TItemLabel *slot, const TDesignItem &item)
 {
     return !slot->isHidden() && slot->text() == item.text && slot->geometry() == item.box
         && slot->autoSize() == item.autoSize && slot->itemFont() == item.font;
@@ -44,66 +44,77 @@ void TSleevoForm::CreateUndoKeys()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Y), &TSleevoForm::RedoDesign);
 }
 
-DesignState TSleevoForm::CaptureDesign() const
+TDesign TSleevoForm::CaptureDesign() const
 {
-    DesignState s;
-    s.type = TypeRadioGroup->itemIndex();
-    s.pictureShown = !Image->isHidden();
-    s.backgroundFile = BackgroundFile;
-    s.picture = Image->picture();
-    s.naturalSize = QSize(ImageNaturalWidth, ImageNaturalHeight);
-    s.pictureBox = Image->geometry();
-    s.autoSize = Image->autoSize();
-    s.stretch = Image->stretch();
-    s.stretchMode = StretchRadioGroup->itemIndex();
-    s.zoom = ZoomTrackBar->position();
-    s.zoomReference = ZoomTrackBar->Tag;
+    TDesign d;
+    d.type = TypeRadioGroup->itemIndex();
+    TBackground &b = d.background;
+    b.shown = !Image->isHidden();
+    b.file = BackgroundFile;
+    b.picture = Image->picture();
+    b.naturalSize = QSize(ImageNaturalWidth, ImageNaturalHeight);
+    b.box = Image->geometry();
+    b.autoSize = Image->autoSize();
+    b.stretch = Image->stretch();
+    b.stretchMode = StretchRadioGroup->itemIndex();
+    b.zoom = ZoomTrackBar->position();
+    b.zoomReference = ZoomTrackBar->Tag;
 
     const TCheckListBox *list = TextCheckListBox;
-    s.items.reserve(size_t(list->count()));
-    s.checked.reserve(size_t(list->count()));
+    d.items.reserve(size_t(list->count()));
     for (int i = 0; i < list->count(); ++i) {
         const TItemLabel *slot = ItemOfEntry(i);
         const auto n = std::find(ItemSlots.begin(), ItemSlots.end(), slot) - ItemSlots.begin();
-        s.items.push_back({int(n), slot->text(), slot->geometry(), slot->autoSize(), slot->itemFont()});
-        s.checked.push_back(list->checked(i));
+        d.items.push_back({int(n), slot->text(), slot->geometry(), slot->autoSize(), slot->itemFont()});
     }
+    return d;
+}
+
+TSelection TSleevoForm::CaptureSelection() const
+{
+    TSelection s;
+    const TCheckListBox *list = TextCheckListBox;
+    s.checked.reserve(size_t(list->count()));
+    for (int i = 0; i < list->count(); ++i)
+        s.checked.push_back(list->checked(i));
     s.current = list->itemIndex();
     return s;
 }
 
-void TSleevoForm::RestoreDesign(const DesignState &s)
+void TSleevoForm::RestoreDesign(const TDesignStep &step)
 {
+    const TDesign &d = step.design;
+    const TBackground &b = d.background;
     Mover->SetNodesVisible(false);
 
-    if (TypeRadioGroup->itemIndex() != s.type) {
-        setQuietly(TypeRadioGroup, s.type);
-        SetLabelType(s.type);
+    if (TypeRadioGroup->itemIndex() != d.type) {
+        setQuietly(TypeRadioGroup, d.type);
+        SetLabelType(d.type);
     }
 
     // The picture; a photo kept by the step is not scaled again unless its box changed.
-    BackgroundFile = s.backgroundFile;
-    ImageNaturalWidth = s.naturalSize.width();
-    ImageNaturalHeight = s.naturalSize.height();
+    BackgroundFile = b.file;
+    ImageNaturalWidth = b.naturalSize.width();
+    ImageNaturalHeight = b.naturalSize.height();
     Image->setAutoSize(false);
-    Image->setStretch(s.stretch);
-    if (!samePicture(Image->picture(), s.picture))
-        Image->setPicture(s.picture);
-    Image->setGeometry(s.pictureBox);
-    Image->setAutoSize(s.autoSize);
-    Image->setVisible(s.pictureShown);
-    setQuietly(StretchRadioGroup, s.stretchMode);
-    ZoomTrackBar->Tag = s.zoom; // the same position as its reference: nothing rescales
-    ZoomTrackBar->setPosition(s.zoom);
-    ZoomTrackBar->Tag = s.zoomReference;
+    Image->setStretch(b.stretch);
+    if (!samePicture(Image->picture(), b.picture))
+        Image->setPicture(b.picture);
+    Image->setGeometry(b.box);
+    Image->setAutoSize(b.autoSize);
+    Image->setVisible(b.shown);
+    setQuietly(StretchRadioGroup, b.stretchMode);
+    ZoomTrackBar->Tag = b.zoom; // the same position as its reference: nothing rescales
+    ZoomTrackBar->setPosition(b.zoom);
+    ZoomTrackBar->Tag = b.zoomReference;
 
     // The items into their own slots; slots that match are left alone.
-    std::vector<const DesignItem *> bySlot(ItemSlots.size(), nullptr);
-    for (const DesignItem &item : s.items)
+    std::vector<const TDesignItem *> bySlot(ItemSlots.size(), nullptr);
+    for (const TDesignItem &item : d.items)
         bySlot[size_t(item.slot)] = &item;
     for (size_t n = 0; n < ItemSlots.size(); ++n) {
         TItemLabel *slot = ItemSlots[n];
-        const DesignItem *item = bySlot[n];
+        const TDesignItem *item = bySlot[n];
         if (!item) {
             if (!slot->isHidden())
                 FreeSlot(slot);
@@ -122,19 +133,19 @@ void TSleevoForm::RestoreDesign(const DesignState &s)
 
     // The list's entries, marks and current entry.
     TCheckListBox *list = TextCheckListBox;
-    bool sameEntries = list->count() == int(s.items.size());
+    bool sameEntries = list->count() == int(d.items.size());
     for (int i = 0; sameEntries && i < list->count(); ++i)
-        sameEntries = list->object(i) == ItemSlots[size_t(s.items[size_t(i)].slot)]
-            && list->text(i) == s.items[size_t(i)].text;
+        sameEntries = list->object(i) == ItemSlots[size_t(d.items[size_t(i)].slot)]
+            && list->text(i) == d.items[size_t(i)].text;
     if (!sameEntries) {
         while (list->count() > 0)
             list->remove(list->count() - 1);
-        for (const DesignItem &item : s.items)
+        for (const TDesignItem &item : d.items)
             list->append(item.text, ItemSlots[size_t(item.slot)]);
     }
     for (int i = 0; i < list->count(); ++i)
-        list->setChecked(i, s.checked[size_t(i)]);
-    list->setItemIndex(s.current);
+        list->setChecked(i, step.selection.checked[size_t(i)]);
+    list->setItemIndex(step.selection.current);
 }
 
 // After each command: a step when it changed the design. A drag becomes one step
@@ -143,12 +154,12 @@ void TSleevoForm::RecordDesignStep()
 {
     if (!Mover || Mover->dragging())
         return;
-    mHistory.record(CaptureDesign());
+    mHistory.record({CaptureDesign(), CaptureSelection()});
 }
 
 void TSleevoForm::ResetHistory()
 {
-    mHistory.reset(CaptureDesign());
+    mHistory.reset({CaptureDesign(), CaptureSelection()});
 }
 
 void TSleevoForm::MarkDesignSaved()
@@ -160,7 +171,7 @@ void TSleevoForm::UndoDesign(QObject *)
 {
     if (Mover->dragging())
         return;
-    if (const DesignState *s = mHistory.undo())
+    if (const TDesignStep *s = mHistory.undo())
         ShowDesignStep(*s);
 }
 
@@ -168,16 +179,16 @@ void TSleevoForm::RedoDesign(QObject *)
 {
     if (Mover->dragging())
         return;
-    if (const DesignState *s = mHistory.redo())
+    if (const TDesignStep *s = mHistory.redo())
         ShowDesignStep(*s);
 }
 
 // Here alone the Modified flag follows the design: unmodified exactly when the
 // design is the one last saved or opened.
-void TSleevoForm::ShowDesignStep(const DesignState &state)
+void TSleevoForm::ShowDesignStep(const TDesignStep &state)
 {
     RestoreDesign(state);
-    Modified = !mHistory.isSaved(state);
+    Modified = !mHistory.isSaved(state.design);
     UpdateCaption();
 }
 

@@ -1,6 +1,6 @@
 #include "app/windowrules.h"
 
-#include "platform/metrics.h"
+#include "document/metrics.h"
 
 #include <algorithm>
 
@@ -27,11 +27,6 @@ QPoint centredWindowPos(QSize workArea, QSize outerSize)
 {
     return QPoint((workArea.width() - outerSize.width()) / 2,
                   (workArea.height() - outerSize.height()) / 2);
-}
-
-int windowTextHeight(int ppi)
-{
-    return mulDiv(13, ppi, 96);
 }
 
 } // namespace sleevo

@@ -19,8 +19,4 @@ int formClientWidth(int standardWidth, int rightPanelWidth, int menuPanelWidth);
 // a window larger than the area gets a negative position.
 QPoint centredWindowPos(QSize workArea, QSize outerSize);
 
-// Text height of the window font at ppi: 13 pixels at 96. The layout tables are
-// scaled by it when the screen is not at 96 pixels per inch.
-int windowTextHeight(int ppi);
-
 } // namespace sleevo

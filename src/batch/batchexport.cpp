@@ -1,139 +1,63 @@
 #include "batch/batchexport.h"
 
-#include "app/sleevoform.h"
+#include "document/labelfile.h"
+#include "document/paths.h"
 #include "output/export.h"
 #include "output/exportrules.h"
 #include "output/render.h"
-#include "platform/dispatch.h"
+#include "picture/apperror.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace sleevo {
 
 namespace {
 
-// The screen the labels are drawn for: only its pixels per inch matter. No
-// folder of its own, so no config.ini is read or written.
-class BatchDesktop : public TDesktop {
-public:
-    explicit BatchDesktop(int ppi) : mPpi(ppi) {}
-    int logicalPpi() const override { return mPpi; }
-    QSize workAreaSize() const override { return {4096, 4096}; }
-    void openUrl(const QString &) override {}
-    QString executableFolder() const override { return {}; }
-
-private:
-    int mPpi;
-};
-
-// Nobody to ask: what the window would show is said, every question is answered
-// No and every dialog is cancelled.
-class BatchDialogs : public TDialogs {
-public:
-    MsgButton question(const QString &, bool, MsgButton) override { return MsgButton::No; }
-    void notice(const QString &text) override { say(text); }
-    void error(const QString &text) override { say(text); }
-    bool inputQuery(const QString &, const QString &, QString &, int) override { return false; }
-    bool fontDialog(TFont &) override { return false; }
-    bool colorDialog(TColor &) override { return false; }
-    bool openFileDialog(TFileDialog &) override { return false; }
-    bool saveFileDialog(TFileDialog &) override { return false; }
-    TPrintChoice printDialog(TPrintCalibration &) override { return {}; }
-
-    // Where messages go: after the name of the label being read.
-    std::function<void(const QString &)> say;
-};
-
-// The mouse is never used without a window on screen.
-class NoCursor : public TCursor {
-public:
-    QPoint pos() const override { return {}; }
-    void setPos(QPoint) override {}
-    void capture(QWidget *) override {}
-    void release() override {}
-    void setOverride(Qt::CursorShape) override {}
-    void clearOverride() override {}
-};
-
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The window's Open reads whatever the open dialog names, and a file it cannot
-// read reads as an empty label; a command line may name a folder, a pipe, a file
-// without read permission or nothing at all, each of which must fail the label
-// rather than export a blank one or wait for ever.
-void requireLabelFile(const QString &label)
-{
-    const QByteArray name = QFile::encodeName(label);
-    struct stat st {};
-    QString reason;
-    if (::stat(name.constData(), &st) != 0) {
-        reason = systemReason();
-    } else if (S_ISDIR(st.st_mode)) {
-        reason = QStringLiteral("Is a directory");
-    } else if (!S_ISREG(st.st_mode)) {
-        reason = QStringLiteral("Is not a regular file");
-    } else if (const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd < 0) {
-        reason = systemReason();
-    } else {
-        ::close(fd);
-    }
-    if (!reason.isEmpty())
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(label, reason));
-}
-
-// One label, opened in the window as Open opens it (Open starts anew as New
-// does) and written as its Export writes it. Paths are absolute: loading a
-// picture changes the current folder.
-void exportLabel(TSleevoForm &form, const QString &label, const QString &output)
-{
-    requireLabelFile(label);
-    if (QFileInfo(output).absoluteFilePath() == QFileInfo(label).absoluteFilePath())
-        throw AppError(QStringLiteral("The picture would overwrite the label itself"));
-    form.OpenLabelFile(label);
-    const std::optional<ExportFormat> format = exportFormat(asciiLower(exportExtension(output)));
-    writePictureFile(output, format->write(form.labelView()));
-}
-
-// Runs f as the window runs a command: inside the event dispatch, so a handler
-// that another one set off ends that command too. Returns the error's report
-// text, empty when there was none.
-QString asCommand(const std::function<void()> &f)
-{
+// What exporting one label came to: what was said on the way, in order, and
+// the failure's report text (empty when the picture was written).
+struct LabelResult {
+    QStringList messages;
     QString failure;
-    dispatchEvent([&] {
-        try {
-            f();
-        } catch (const AppError &e) {
-            failure = errorReportText(e.message());
-        } catch (const std::bad_alloc &) {
-            failure = errorReportText(QStringLiteral("Out of memory"));
-        } catch (const std::exception &e) {
-            failure = errorReportText(QString::fromLocal8Bit(e.what()));
-        }
-    });
-    return failure;
+};
+
+// One label, read as Open reads it into a window just made (nothing of the
+// labels before it carries over) and written as Export writes it.
+LabelResult exportLabel(const QString &label, const QString &output, int ppi)
+{
+    LabelResult result;
+    try {
+        // A command line may name a folder, a pipe, a file without read
+        // permission or nothing at all: each fails the label rather than export a
+        // blank one or wait for ever.
+        requireReadableFile(label);
+        if (QFileInfo(output).absoluteFilePath() == QFileInfo(label).absoluteFilePath())
+            throw AppError(QStringLiteral("The picture would overwrite the label itself"));
+        const TOpenedLabel opened = openLabel(label, readLabelFile(label), ppi, freshOpenBasis(ppi));
+        result.messages = opened.messages;
+        const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
+        writePictureFile(output, format->write(labelView(opened.design, ppi)));
+    } catch (const AppError &e) {
+        result.failure = errorReportText(e.message());
+    } catch (const std::bad_alloc &) {
+        result.failure = errorReportText(QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        result.failure = errorReportText(QString::fromLocal8Bit(e.what()));
+    }
+    return result;
 }
 
 QString absolute(const QString &path)
 {
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-}
-
-// The window's rule for a chosen name: none means JPEG, added to the name.
-QString withExportExtension(const QString &name)
-{
-    return exportExtension(name).isEmpty() ? name + QStringLiteral(".jpg") : name;
 }
 
 ExportJob only(ExportJob::Action action, const QString &problem = {})
@@ -154,8 +78,9 @@ ExportJob usage(const QString &problem)
 QString exportSynopsis()
 {
     return QStringLiteral(
-        "Usage: sleevo-export [--ppi N] LABEL.lbl OUTPUT.{png,gif,jpg,jpeg,bmp,pdf}\n"
-        "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n");
+               "Usage: sleevo-export [--ppi N] LABEL.lbl OUTPUT.{%1}\n"
+               "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n")
+        .arg(exportExtensionList(QStringLiteral(",")));
 }
 
 QString exportUsageText()
@@ -164,7 +89,8 @@ QString exportUsageText()
         "Writes each label as Sleevo's Export writes it, without a window on screen.\n"
         "\n"
         "  --ppi N           pixels per inch of the picture (default 96; %1 to %2)\n"
-        "  --format EXT      png, gif, jpg, jpeg, bmp or pdf, for every label given\n"
+        "  --format EXT      %3, for every label given\n"
+        "  --jobs N          labels exported at once (default: the number of processors)\n"
         "  --output-dir DIR  where the pictures go, each named after its label\n"
         "  -h, --help        show this text\n"
         "  --version         show the version\n"
@@ -172,7 +98,8 @@ QString exportUsageText()
         "Exit status: 0 when every picture was written, 1 when any was not, 2 for\n"
         "a wrong command line.\n")
         .arg(kMinExportPpi)
-        .arg(kMaxExportPpi);
+        .arg(kMaxExportPpi)
+        .arg(exportExtensionList(QStringLiteral(", "), QStringLiteral(" or ")));
 }
 
 QString exportVersionText()
@@ -223,6 +150,13 @@ ExportJob parseExportArguments(const QStringList &args)
                                  .arg(kMinExportPpi)
                                  .arg(kMaxExportPpi)
                                  .arg(value));
+        } else if (name == QLatin1String("--jobs")) {
+            bool ok = false;
+            job.jobs = value.toInt(&ok);
+            if (!ok || job.jobs < 1 || job.jobs > kMaxExportJobs)
+                return usage(QStringLiteral("--jobs takes a whole number from 1 to %1, not \"%2\"")
+                                 .arg(kMaxExportJobs)
+                                 .arg(value));
         } else if (name == QLatin1String("--format")) {
             job.format = asciiLower(value.startsWith(u'.') ? value : u'.' + value);
             if (!exportFormat(job.format))
@@ -267,45 +201,86 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
                  const std::function<void(int, int, const QString &)> &progress)
 {
     int status = 0;
-    // Every name made whole before the first label moves the current folder.
+    // Every name made whole first: what the labels name is read from the
+    // starting folder.
     const QString outputDir = absolute(job.outputDir);
     const QString singleOutput = absolute(job.output);
-    QStringList labels;
-    for (const QString &label : job.labels)
-        labels << absolute(label);
     if (!outputDir.isEmpty() && !QDir().mkpath(outputDir)) {
         say(QStringLiteral("Cannot create folder \"%1\".").arg(job.outputDir));
         return 1;
     }
-    // One window, never shown, reads every label in turn, as a user's would.
-    auto dialogs = std::make_unique<BatchDialogs>();
-    BatchDialogs &messages = *dialogs;
-    messages.say = say; // before any label, as they stand
-    TSleevoForm form(std::move(dialogs), std::make_unique<BatchDesktop>(job.ppi), std::make_unique<NoCursor>());
+
+    // Each picture's name, and the first label that claims it: two labels of one
+    // name from different folders would overwrite each other, so a later one is
+    // exported only when the earlier failed, in its turn.
+    const int total = int(job.labels.size());
+    std::vector<QString> labels, outputs;
+    std::vector<bool> claimed(size_t(total), false);
+    QHash<QString, int> firstOf;
+    for (int i = 0; i < total; ++i) {
+        labels.push_back(absolute(job.labels[i]));
+        outputs.push_back(singleOutput.isEmpty() ? batchOutputName(outputDir, job.labels[i], job.format)
+                                                 : singleOutput);
+        claimed[size_t(i)] = !firstOf.contains(outputs.back());
+        firstOf.insert(outputs.back(), i);
+    }
+
+    // Workers take the labels in order; what each says is told in the labels'
+    // order, whole lines, as each one's turn comes.
+    std::vector<LabelResult> results(static_cast<size_t>(total));
+    std::vector<bool> done(size_t(total), false);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i; (i = next++) < total;) {
+            if (!claimed[size_t(i)])
+                continue;
+            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job.ppi);
+            const std::lock_guard<std::mutex> lock(mutex);
+            results[size_t(i)] = std::move(r);
+            done[size_t(i)] = true;
+            finished.notify_all();
+        }
+    };
+    const int jobs = std::clamp(job.jobs > 0 ? job.jobs : int(std::thread::hardware_concurrency()), 1,
+                                std::max(total, 1));
+    // One job: this thread exports each label in its turn.
+    std::vector<std::thread> workers;
+    for (int w = 0; jobs > 1 && w < jobs; ++w)
+        workers.emplace_back(work);
 
     QSet<QString> written;
-    const int total = int(job.labels.size());
     for (int i = 0; i < total; ++i) {
         const QString &label = job.labels[i];
+        const QString &output = outputs[size_t(i)];
         const auto sayOfLabel = [&](const QString &message) { say(label + QStringLiteral(": ") + message); };
         if (progress)
             progress(i, total, label);
-        const QString output = singleOutput.isEmpty() ? batchOutputName(outputDir, label, job.format) : singleOutput;
-        // Two labels of one name from different folders would overwrite each other.
         if (written.contains(output)) {
             sayOfLabel(QStringLiteral("\"%1\" was already written for an earlier label").arg(output));
             status = 1;
             continue;
         }
-        messages.say = sayOfLabel;
-        const QString failure = asCommand([&] { exportLabel(form, labels[i], output); });
-        if (failure.isEmpty()) {
+        LabelResult r;
+        if (claimed[size_t(i)] && !workers.empty()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            finished.wait(lock, [&] { return bool(done[size_t(i)]); });
+            r = std::move(results[size_t(i)]);
+        } else {
+            r = exportLabel(labels[size_t(i)], output, job.ppi);
+        }
+        for (const QString &message : std::as_const(r.messages))
+            sayOfLabel(message);
+        if (r.failure.isEmpty()) {
             written.insert(output);
         } else {
-            sayOfLabel(failure);
+            sayOfLabel(r.failure);
             status = 1;
         }
     }
+    for (std::thread &w : workers)
+        w.join();
     return status;
 }
 

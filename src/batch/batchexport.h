@@ -1,7 +1,7 @@
 #pragma once
 
-// sleevo-export: labels exported without a window on screen, each read as Open
-// reads it and written as Export writes it.
+// sleevo-export: labels exported without a window, each read as Open reads it
+// and written as Export writes it.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +15,7 @@ struct ExportJob {
     Action action = Action::Export;
     QString problem;    // Usage: what is wrong with the command line
     int ppi = 96;
+    int jobs = 0;       // labels exported at once; 0: one per processor
     QStringList labels; // in the order given
     QString output;     // one label: the picture file to write
     QString format;     // several labels: the extension, lower case with its dot
@@ -23,6 +24,7 @@ struct ExportJob {
 
 constexpr int kMinExportPpi = 24;
 constexpr int kMaxExportPpi = 2400;
+constexpr int kMaxExportJobs = 256;
 
 ExportJob parseExportArguments(const QStringList &args);
 // The two forms of the command; the usage text starts with them.

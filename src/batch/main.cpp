@@ -1,8 +1,9 @@
 // sleevo-export: the command-line front end.
 
 #include "batch/batchexport.h"
+#include "document/fonts.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -82,10 +83,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(toolkitMessage);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sleevo"));
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Sleevo"));
+    // Items in Tahoma measure and draw as the window draws them.
+    sleevo::installFontSubstitutes();
     // The toolkit has taken its own options (-platform …) out by now.
-    job = sleevo::parseExportArguments(QApplication::arguments().mid(1));
+    job = sleevo::parseExportArguments(QGuiApplication::arguments().mid(1));
     if (job.action == ExportJob::Action::Usage) {
         usageError(job.problem);
         return 2;

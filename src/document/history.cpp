@@ -4,37 +4,16 @@
 
 namespace sleevo {
 
-bool samePicture(const TGraphic &a, const TGraphic &b)
+namespace {
+
+std::size_t stepBytes(const TDesignStep &step)
 {
-    return a.size() == b.size() && a.identity() == b.identity();
+    return step.design.ownBytes() + step.selection.checked.size() / 8;
 }
 
-bool DesignState::sameDesign(const DesignState &o) const
-{
-    return type == o.type && pictureShown == o.pictureShown && backgroundFile == o.backgroundFile
-        && samePicture(picture, o.picture) && naturalSize == o.naturalSize
-        && pictureBox == o.pictureBox && autoSize == o.autoSize && stretch == o.stretch
-        && stretchMode == o.stretchMode && zoom == o.zoom && items == o.items;
-}
+} // namespace
 
-bool DesignState::sameButZoom(const DesignState &o) const
-{
-    DesignState zoomed = o;
-    zoomed.zoom = zoom;
-    zoomed.pictureBox = pictureBox;
-    zoomed.stretch = stretch;
-    return sameDesign(zoomed);
-}
-
-std::size_t DesignState::ownBytes() const
-{
-    std::size_t n = sizeof(*this) + std::size_t(backgroundFile.size()) * 2 + checked.size() / 8;
-    for (const DesignItem &item : items)
-        n += sizeof(item) + std::size_t(item.text.size() + item.font.name.size()) * 2;
-    return n;
-}
-
-void TDesignHistory::reset(const DesignState &state)
+void TDesignHistory::reset(const TDesignStep &state)
 {
     mStates.assign(1, state);
     mZoomRun.assign(1, false);
@@ -42,20 +21,20 @@ void TDesignHistory::reset(const DesignState &state)
     mSaved = state;
 }
 
-void TDesignHistory::record(const DesignState &state)
+void TDesignHistory::record(const TDesignStep &state)
 {
     if (mStates.empty()) {
         reset(state);
         return;
     }
-    DesignState &current = mStates[mCurrent];
-    if (state.sameDesign(current)) {
-        current.checked = state.checked;
-        current.current = state.current;
+    TDesignStep &current = mStates[mCurrent];
+    if (state.design == current.design) {
+        current.selection = state.selection;
         mZoomRun[mCurrent] = false;
         return;
     }
-    const bool zoom = state.zoom != current.zoom && state.sameButZoom(current);
+    const bool zoom = state.design.background.zoom != current.design.background.zoom
+        && state.design.sameButZoom(current.design);
     mStates.resize(mCurrent + 1);
     mZoomRun.resize(mCurrent + 1);
     if (zoom && mZoomRun[mCurrent]) {
@@ -68,7 +47,7 @@ void TDesignHistory::record(const DesignState &state)
     trim();
 }
 
-const DesignState *TDesignHistory::undo()
+const TDesignStep *TDesignHistory::undo()
 {
     if (mCurrent == 0)
         return nullptr;
@@ -77,7 +56,7 @@ const DesignState *TDesignHistory::undo()
     return &mStates[mCurrent];
 }
 
-const DesignState *TDesignHistory::redo()
+const TDesignStep *TDesignHistory::redo()
 {
     if (mCurrent + 1 >= mStates.size())
         return nullptr;
@@ -97,11 +76,12 @@ void TDesignHistory::markSaved()
 std::size_t TDesignHistory::bytes() const
 {
     std::size_t n = 0;
-    std::set<const void *> pictures{mStates[mCurrent].picture.identity()};
-    for (const DesignState &s : mStates) {
-        n += s.ownBytes();
-        if (pictures.insert(s.picture.identity()).second)
-            n += std::size_t(s.picture.image().sizeInBytes());
+    std::set<const void *> pictures{mStates[mCurrent].design.background.picture.identity()};
+    for (const TDesignStep &s : mStates) {
+        const TGraphic &picture = s.design.background.picture;
+        n += stepBytes(s);
+        if (pictures.insert(picture.identity()).second)
+            n += std::size_t(picture.image().sizeInBytes());
     }
     return n;
 }

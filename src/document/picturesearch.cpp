@@ -1,6 +1,6 @@
 #include "document/picturesearch.h"
 
-#include "platform/paths.h"
+#include "document/paths.h"
 
 #include <QFileInfo>
 

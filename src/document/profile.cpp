@@ -1,7 +1,7 @@
 #include "document/profile.h"
 
 #include "picture/atomicwrite.h"
-#include "platform/dispatch.h"
+#include "picture/apperror.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -5,6 +5,7 @@
 #include "picture/apperror.h"
 #include "picture/atomicwrite.h"
 #include "picture/encoders.h"
+#include "picture/formattable.h"
 
 namespace sleevo {
 
@@ -13,16 +14,49 @@ QByteArray ExportFormat::write(const TLabelView &label) const
     return encoder ? encoder->encode(renderLabelImage(label)) : renderLabelPdf(label);
 }
 
-std::optional<ExportFormat> exportFormat(const QString &extension)
+const std::vector<ExportFormat> &exportFormats()
+{
+    static const std::vector<ExportFormat> formats = [] {
+        std::vector<ExportFormat> rows;
+        for (const PictureEncoder &e : pictureEncoders())
+            rows.push_back({e.extension, e.description, &e});
+        rows.push_back({"pdf", "Portable Document Format", nullptr});
+        return rows;
+    }();
+    return formats;
+}
+
+const ExportFormat *exportFormat(const QString &extension)
 {
     if (!extension.startsWith(u'.'))
-        return std::nullopt;
-    const QString format = extension.mid(1);
-    if (const PictureEncoder *encoder = pictureEncoder(format))
-        return ExportFormat{encoder};
-    if (isPdfExtension(format))
-        return ExportFormat{};
-    return std::nullopt;
+        return nullptr;
+    return rowOfExtension(exportFormats(), extension.mid(1));
+}
+
+QString exportFilter()
+{
+    // "All" gathers the pictures; the PDF has its own entry after them.
+    std::vector<FilterEntry> pictures;
+    QString documents;
+    for (const ExportFormat &f : exportFormats()) {
+        if (f.encoder)
+            pictures.push_back({f.description, f.extension});
+        else
+            documents += u'|' + filterEntry({f.description, f.extension});
+    }
+    return filterOfAll(pictures) + documents;
+}
+
+QString exportExtensionList(const QString &separator, const QString &lastSeparator)
+{
+    QString list;
+    const std::vector<ExportFormat> &rows = exportFormats();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == rows.size() && !lastSeparator.isNull() ? lastSeparator : separator;
+        list += QLatin1String(rows[i].extension);
+    }
+    return list;
 }
 
 void writePictureFile(const QString &name, const QByteArray &bytes)

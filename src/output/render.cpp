@@ -1,31 +1,29 @@
 #include "output/render.h"
 
-#include "platform/dispatch.h"
-#include "surface/itemlabel.h"
-#include "surface/labeltypes.h"
-#include "surface/painting.h"
-#include "surface/picture.h"
-#include "surface/shape.h"
+#include "document/design.h"
+#include "document/labeltypes.h"
+#include "output/painting.h"
+#include "picture/apperror.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 namespace sleevo {
 
 namespace {
 
-void paintShapeElement(QPainter &p, const TShape *shape)
+void paintOutline(QPainter &p, const TOutline &outline)
 {
     p.save();
-    p.translate(shape->pos());
+    p.translate(outline.box.topLeft());
     // Cut at the box, as the shape's own window is on screen.
-    p.setClipRect(QRect(QPoint(0, 0), shape->size()), Qt::IntersectClip);
-    paintShape(p, shape->size(), shape->shape(), shape->penWidth(), shape->disc());
+    p.setClipRect(QRect(QPoint(0, 0), outline.box.size()), Qt::IntersectClip);
+    paintShape(p, outline.box.size(), outline.kind, outline.penWidth, outline.disc);
     p.restore();
 }
 
@@ -52,51 +50,63 @@ void setExactMediaBox(QByteArray &pdf, qreal sidePt)
 // they are exact curves, texts stay text and the picture keeps its own pixels.
 void paintLabel(const TLabelView &label, QPainter &p, bool vector)
 {
-    const QRect all(QPoint(0, 0), label.size);
-    const bool disc = !label.holeBox.isEmpty();
+    const TLabelGeometry &g = label.geometry;
+    const QRect all(QPoint(0, 0), g.size);
 
     // 1. White everywhere, also where the window shows the workspace.
     p.fillRect(all, Qt::white);
 
     // 2. The surface's contents in its paint order, clipped to the label's shape.
-    if (vector) {
-        QPainterPath shape;
-        if (isCaseType(label.type))
-            shape.addRect(all);
-        else
-            shape.addEllipse(all);
-        if (disc) {
-            QPainterPath hole;
-            hole.addEllipse(label.holeBox);
-            shape -= hole;
-        }
-        p.setClipPath(shape);
-    } else {
-        p.setClipRegion(label.region);
-    }
-    for (const TShape *shape : label.outlines)
-        paintShapeElement(p, shape);
+    if (vector)
+        p.setClipPath(labelShapePath(g));
+    else
+        p.setClipRegion(g.region);
+    paintOutline(p, g.outline);
+    if (g.hasHole)
+        paintOutline(p, g.holeOutline);
     if (label.picture)
-        label.picture->paintTo(p, label.picture->pos(), vector);
-    for (const TItemLabel *item : label.items) {
-        if (vector)
-            item->paintTo(p, item->pos());
-        else
-            p.drawImage(item->pos(), item->drawing());
+        paintPicture(p, label.picture->picture, label.picture->box, label.picture->stretch, g.size, vector);
+    for (const TLabelView::Item &item : label.items) {
+        if (vector) {
+            p.save();
+            p.setClipRect(item.box, Qt::IntersectClip);
+            paintItemText(p, item.box, item.text, item.font, item.color);
+            p.restore();
+        } else {
+            p.drawImage(item.box.topLeft(), itemImage(item.box.size(), item.text, item.font, item.color));
+        }
     }
 
     // 3. The hole, white over everything (cut out of the clip for vectors).
-    if (disc && !vector) {
-        p.setClipRegion(label.hole);
-        p.fillRect(label.holeBox, Qt::white);
+    if (g.hasHole && !vector) {
+        p.setClipRegion(g.hole.translated(g.holeBox.topLeft()));
+        p.fillRect(g.holeBox, Qt::white);
     }
 }
 
 } // namespace
 
+TLabelView labelView(const TDesign &design, int ppi)
+{
+    TLabelView label;
+    label.type = design.type;
+    label.geometry = labelGeometry(design.type, ppi);
+    const TBackground &b = design.background;
+    if (b.shown)
+        label.picture = TLabelView::Picture{b.picture, b.box, b.stretch};
+    std::vector<const TDesignItem *> bySlot;
+    for (const TDesignItem &item : design.items)
+        bySlot.push_back(&item);
+    std::stable_sort(bySlot.begin(), bySlot.end(),
+                     [](const TDesignItem *a, const TDesignItem *b) { return a->slot < b->slot; });
+    for (const TDesignItem *item : bySlot)
+        label.items.push_back({item->text, item->box, toQFont(item->font, ppi), toQColor(item->font.color)});
+    return label;
+}
+
 QImage renderLabelImage(const TLabelView &label)
 {
-    QImage image(label.size, QImage::Format_RGB32);
+    QImage image(label.geometry.size, QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
     QPainter p(&image);
     paintLabel(label, p, false);
@@ -125,27 +135,13 @@ QByteArray renderLabelPdf(const TLabelView &label)
     p.setRenderHint(QPainter::Antialiasing);
     // The surface's W × H pixels span the label's physical size.
     const qreal across = sizeMm / 25.4 * kPdfResolution;
-    p.scale(across / label.size.width(), across / label.size.height());
+    p.scale(across / label.geometry.size.width(), across / label.geometry.size.height());
     paintLabel(label, p, true);
     if (!p.end())
         throw AppError(QStringLiteral("The PDF could not be made"));
     setExactMediaBox(bytes, QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter).definitionSize()
                                 .width() / 25.4 * 72);
     return bytes;
-}
-
-TPrintPage::TPrintPage(QPaintDevice *printer)
-{
-    // The toolkit's default margins would move the label off the printable corner.
-    if (auto *paper = dynamic_cast<QPrinter *>(printer)) {
-        paper->setFullPage(false);
-        const QPageLayout layout = paper->pageLayout();
-        paper->setPageMargins(layout.minimumMargins(), layout.units());
-    }
-    if (!mPainter.begin(printer))
-        throw AppError(QStringLiteral("The print job could not be started"));
-    // The label's own pixels on the page, not a JPEG copy of them.
-    mPainter.setRenderHint(QPainter::LosslessImageRendering);
 }
 
 void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH)

@@ -1,29 +1,43 @@
 #pragma once
 
+#include "document/labelgeometry.h"
+#include "picture/graphic.h"
+
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
+#include <optional>
 #include <vector>
 
 namespace sleevo {
 
-class TImage;
-class TItemLabel;
-class TShape;
+struct TDesign;
 
-// What output reads of the label surface, as it stands: built by the window in
-// one place, never changed by output.
+// What output draws of a design at a screen's pixels per inch: the label's shape,
+// the picture when shown and the items in stacking order, each with the font and
+// colour it is drawn in. Made from the design alone, never from the window.
 struct TLabelView {
-    int type = 0;                          // the label type: shape and physical size
-    QSize size;                            // the surface's W × H pixels
-    QRegion region;                        // the surface's pixels (its shape)
-    std::vector<const TShape *> outlines;  // the shown outlines, bottom first
-    const TImage *picture = nullptr;       // the background picture when shown
-    std::vector<const TItemLabel *> items; // the shown items in slot order
-    QRect holeBox;                         // the hole panel; empty for a case insert
-    QRegion hole;                          // the hole's pixels within it
+    struct Picture {
+        TGraphic picture;
+        QRect box;
+        bool stretch = false;
+    };
+    struct Item {
+        QString text;
+        QRect box;
+        QFont font;
+        QColor color;
+    };
+
+    int type = 0; // the label type: shape and physical size
+    TLabelGeometry geometry;
+    std::optional<Picture> picture;
+    std::vector<Item> items; // lowest slot first
 };
+
+TLabelView labelView(const TDesign &design, int ppi);
 
 // The label as the surface shows it, at its own W × H pixels: white outside a disc
 // and in its hole, clipped to the label's shape, without the mover's nodes, painted
@@ -40,20 +54,5 @@ QByteArray renderLabelPdf(const TLabelView &label);
 // every label pixel becomes a block of target pixels (no smoothing), the factors
 // DW / W and DH / H independent.
 void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH);
-
-// A one-page print job: begun on printer with the page's origin at the corner of
-// the printable area (paper and orientation as chosen), images kept lossless,
-// and ended on every path once begun. Raises AppError when it cannot start.
-class TPrintPage {
-public:
-    explicit TPrintPage(QPaintDevice *printer);
-    ~TPrintPage() { mPainter.end(); }
-    TPrintPage(const TPrintPage &) = delete;
-    TPrintPage &operator=(const TPrintPage &) = delete;
-    QPainter &painter() { return mPainter; }
-
-private:
-    QPainter mPainter;
-};
 
 } // namespace sleevo

@@ -7,4 +7,12 @@ AppError::AppError(QString message)
 {
 }
 
+QString errorReportText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+
 } // namespace sleevo

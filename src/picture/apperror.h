@@ -19,4 +19,8 @@ private:
     std::string mUtf8;
 };
 
+// The default error report's text: a full stop is added when the message's last
+// character has a code above that of the full stop.
+QString errorReportText(const QString &message);
+
 } // namespace sleevo

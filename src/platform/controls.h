@@ -11,7 +11,7 @@
 // - panels, pictures and labels report presses, moves, releases and clicks.
 // Every handler gets the control as its sender and runs through dispatchEvent.
 
-#include "platform/colors.h"
+#include "document/colors.h"
 #include "platform/dispatch.h"
 #include "platform/events.h"
 

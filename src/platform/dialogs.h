@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fonts.h"
+#include "document/fonts.h"
 
 #include <QString>
 

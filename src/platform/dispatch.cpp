@@ -23,13 +23,6 @@ void report(const QString &message)
 }
 } // namespace
 
-QString errorReportText(const QString &message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
-}
-
 void setErrorReporter(ErrorReporter reporter)
 {
     gReporter = std::move(reporter);

@@ -9,10 +9,6 @@ class QObject;
 
 namespace sleevo {
 
-// The default error report's text: a full stop is added when the message's last
-// character has a code above that of the full stop.
-QString errorReportText(const QString &message);
-
 using ErrorReporter = std::function<void(const QString &message)>;
 
 // Installs the function that shows an error report; the window installs its own.

@@ -1,6 +1,7 @@
 #include "surface/itemlabel.h"
 
-#include "surface/painting.h"
+#include "document/itemrules.h"
+#include "output/painting.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -54,12 +55,8 @@ QFont TItemLabel::drawFont() const
 
 const QImage &TItemLabel::drawing() const
 {
-    if (mDrawing.size() != size() && !size().isEmpty()) {
-        mDrawing = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        mDrawing.fill(Qt::transparent);
-        QPainter painter(&mDrawing);
-        paintTo(painter, QPoint(0, 0));
-    }
+    if (mDrawing.size() != size() && !size().isEmpty())
+        mDrawing = itemImage(size(), mText, drawFont(), toQColor(mFont.color, palette()));
     return mDrawing;
 }
 
@@ -76,7 +73,7 @@ void TItemLabel::adjustBounds()
 {
     if (!mAutoSize)
         return;
-    resize(measureItemText(mText, drawFont()));
+    resize(itemTextSize(mText, mFont, mPpi));
 }
 
 void TItemLabel::paintEvent(QPaintEvent *e)

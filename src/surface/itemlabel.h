@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "platform/fonts.h"
+#include "document/fonts.h"
 
 #include <QImage>
 #include <QWidget>

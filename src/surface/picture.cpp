@@ -1,6 +1,7 @@
 #include "surface/picture.h"
 
-#include "surface/picturerules.h"
+#include "document/picturerules.h"
+#include "output/painting.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -67,76 +68,32 @@ void TImage::setBoxHeight(int height)
 
 void TImage::paintTo(QPainter &painter, QPoint origin, bool ownResolution) const
 {
-    if (mPicture.isEmpty() || width() <= 0 || height() <= 0)
-        return;
-    if (!mStretch) {
-        painter.save();
-        painter.setClipRect(QRect(origin, size()), Qt::IntersectClip);
-        mPicture.draw(painter, QRect(origin, mPicture.size()));
-        painter.restore();
+    const QRect box(origin, size());
+    if (ownResolution || !mStretch || mPicture.isDrawing() || mPicture.isEmpty() || box.isEmpty()) {
+        paintPicture(painter, mPicture, box, mStretch, surfaceSize(), ownResolution);
         return;
     }
-    if (mPicture.isDrawing() || ownResolution) {
-        mPicture.draw(painter, QRect(origin, size()));
-        return;
-    }
+    // As paintPicture draws it, from pixels kept while the box keeps its size.
     const QRect part = scaledPart();
     if (part.isEmpty())
         return;
-    if (mScaledBox != size() || !mScaledPart.contains(part))
-        scaleFor(part);
+    if (mScaledBox != size() || !mScaledPart.contains(part)) {
+        TScaledPicture scaled = scalePicture(mPicture.image(), size(), part, surfaceSize());
+        mScaledBox = size();
+        mScaled = std::move(scaled.pixels);
+        mScaledPart = scaled.part;
+    }
     painter.drawImage(origin + mScaledPart.topLeft(), mScaled);
+}
+
+QSize TImage::surfaceSize() const
+{
+    return parentWidget() ? parentWidget()->size() : size();
 }
 
 QRect TImage::scaledPart() const
 {
-    const QRect box = rect();
-    const QWidget *surface = parentWidget();
-    if (!surface)
-        return box;
-    const QSize s = surface->size();
-    if (qint64(box.width()) * box.height() <= kWholeBoxSurfaces * qint64(s.width()) * s.height())
-        return box;
-    return QRect(-pos(), s) & box;
-}
-
-void TImage::scaleFor(const QRect &shown) const
-{
-    mScaledBox = size();
-    if (shown == rect()) {
-        mScaledPart = shown;
-        mScaled = mPicture.image().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return;
-    }
-
-    // Half a surface around what shows, so a drag of the picture mostly finds its
-    // pixels made while a zoom step scales little more than what shows
-    // (hugebox_bench).
-    const QSize margin = parentWidget()->size() / 2;
-    mScaledPart = shown.adjusted(-margin.width(), -margin.height(), margin.width(), margin.height()) & rect();
-    mScaled = QImage(mScaledPart.size(), QImage::Format_ARGB32_Premultiplied);
-    if (mScaled.isNull()) {
-        mScaledPart = QRect();
-        return;
-    }
-    mScaled.fill(Qt::transparent);
-
-    // Only the source pixels under the part (and one beyond each edge, for the
-    // filter), drawn where they fall in it: coordinates stay small however large
-    // the box.
-    const QImage &source = mPicture.image();
-    const qreal sx = qreal(source.width()) / width(), sy = qreal(source.height()) / height();
-    const QRect from = QRect(QPoint(int(std::floor(mScaledPart.left() * sx)) - 1,
-                                    int(std::floor(mScaledPart.top() * sy)) - 1),
-                             QPoint(int(std::ceil((mScaledPart.right() + 1) * sx)),
-                                    int(std::ceil((mScaledPart.bottom() + 1) * sy))))
-        & source.rect();
-    const QRectF to(from.x() / sx - mScaledPart.x(), from.y() / sy - mScaledPart.y(), from.width() / sx,
-                    from.height() / sy);
-    QPainter p(&mScaled);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(to, source, from);
+    return scaledPicturePart(geometry(), surfaceSize());
 }
 
 const QImage &TImage::preview() const

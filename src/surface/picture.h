@@ -42,14 +42,12 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
     // The part of the box, in its own coordinates, that the stretched picture must
-    // be scaled for: the whole box while it is no larger than kWholeBoxSurfaces
-    // surfaces, else the part over the surface.
+    // be scaled for (see scaledPicturePart).
     QRect scaledPart() const;
-    static constexpr int kWholeBoxSurfaces = 9;
+    QSize surfaceSize() const;
 
 private:
     void changed();
-    void scaleFor(const QRect &shown) const;
     // The screen's copy of a large picture stretched small (previewHalvings), or
     // null when the screen shows what output shows.
     const QImage &preview() const;

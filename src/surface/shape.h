@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "surface/painting.h"
+#include "output/painting.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #include "app/windowrules.h"
-#include "platform/metrics.h"
+#include "document/metrics.h"
 #include "support/formfixture.h"
 #include "surface/shape.h"
 

@@ -233,6 +233,65 @@ TEST_F(BatchExportTest, RelativeNamesStayRelativeToTheStartingFolder)
     EXPECT_FALSE(QFileInfo::exists(path("pics/out"))) << "nothing lands beside the picture";
 }
 
+TEST(ExportArguments, Jobs)
+{
+    struct Case {
+        const char *name;
+        QStringList args;
+        int jobs; // 0: a usage error
+    } const cases[] = {
+        {"default", {"a.lbl", "a.png"}, -1},
+        {"two", {"--jobs", "2", "a.lbl", "a.png"}, 2},
+        {"with equals", {"--jobs=1", "a.lbl", "a.png"}, 1},
+        {"none", {"--jobs", "0", "a.lbl", "a.png"}, 0},
+        {"a word", {"--jobs", "many", "a.lbl", "a.png"}, 0},
+        {"too many", {"--jobs", "100000", "a.lbl", "a.png"}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportJob job = parseExportArguments(c.args);
+        if (c.jobs == 0) {
+            EXPECT_EQ(job.action, ExportJob::Action::Usage);
+            EXPECT_TRUE(job.problem.startsWith("--jobs takes")) << job.problem.toStdString();
+        } else {
+            EXPECT_EQ(job.action, ExportJob::Action::Export);
+            EXPECT_EQ(job.jobs, c.jobs < 0 ? 0 : c.jobs);
+        }
+    }
+}
+
+// Labels exported at once write what one at a time writes, and say it in the
+// labels' order, whole lines.
+TEST_F(BatchExportTest, JobsWriteTheSameInTheLabelsOrder)
+{
+    const QString png = writeFile(path("ok.png"), encodeWithQt(photoLike(40, 30), "PNG"));
+    QStringList labels;
+    for (int i = 0; i < 12; ++i) {
+        const QString picture = i % 3 == 1 ? path(QStringLiteral("gone%1.png").arg(i)) : png;
+        labels << label(QStringLiteral("l%1.lbl").arg(i), richLabelText(i % 4, picture, i % 3));
+    }
+    labels.insert(5, path("none.lbl"));
+    QString said;
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        const QString out = path(QStringLiteral("out%1").arg(jobs));
+        const ExportRun run = runExport(QStringList{"--jobs", QString::number(jobs), "--format", "bmp",
+                                                    "--output-dir", out} + labels);
+        EXPECT_EQ(run.status, 1);
+        if (jobs == 1) {
+            said = run.err;
+            EXPECT_EQ(run.err.count("can't load"), 4);
+            EXPECT_EQ(run.err.count("\n"), 5);
+        } else {
+            EXPECT_EQ(run.err, said);
+        }
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("/l%1.bmp").arg(i);
+            EXPECT_EQ(bytesOf(out + name), bytesOf(path("out1") + name)) << name.toStdString();
+        }
+    }
+}
+
 TEST(BatchExport, HelpAndVersionGoToStandardOutput)
 {
     const ExportRun help = runExport({"-h"});

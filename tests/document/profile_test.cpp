@@ -1,5 +1,5 @@
 #include "document/profile.h"
-#include "platform/dispatch.h"
+#include "picture/apperror.h"
 #include "support/picturefixtures.h"
 #include "support/filelimits.h"
 #include "support/printers.h"

@@ -19,7 +19,7 @@ if out=$("$check" "$tree" 2>&1); then
     exit 1
 fi
 expected='picture/up.h:3: includes "platform/c.h": picture may include only picture
-platform/up.cpp:1: includes "app/x.h": platform may include only picture platform'
+platform/up.cpp:1: includes "app/x.h": platform may include only picture document platform'
 [ "$out" = "$expected" ] || { printf 'got:\n%s\nexpected:\n%s\n' "$out" "$expected"; exit 1; }
 
 # A new folder must be given its place.

@@ -1,5 +1,5 @@
 #include "mover/mover.h"
-#include "output/calibration.h"
+#include "print/calibration.h"
 #include "output/exportrules.h"
 #include "output/render.h"
 #include "picture/imagecodecs.h"
@@ -7,7 +7,7 @@
 #include "support/documentfixture.h"
 #include "support/filelimits.h"
 #include "surface/picture.h"
-#include "surface/picturerules.h"
+#include "document/picturerules.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

@@ -1,5 +1,5 @@
 #include "support/formfixture.h"
-#include "surface/itemrules.h"
+#include "document/itemrules.h"
 
 using namespace sleevo;
 using namespace sleevo::test;

@@ -2,7 +2,7 @@
 #include "support/formfixture.h"
 #include "support/picturefixtures.h"
 #include "surface/picture.h"
-#include "surface/picturerules.h"
+#include "document/picturerules.h"
 
 #include <QApplication>
 #include <QDir>

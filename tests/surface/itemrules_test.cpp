@@ -1,5 +1,5 @@
-#include "surface/itemrules.h"
-#include "surface/painting.h"
+#include "document/itemrules.h"
+#include "output/painting.h"
 
 #include <QFont>
 #include <QFontMetrics>

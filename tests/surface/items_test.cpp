@@ -1,6 +1,6 @@
 #include "support/formfixture.h"
-#include "surface/itemrules.h"
-#include "surface/painting.h"
+#include "document/itemrules.h"
+#include "output/painting.h"
 #include "surface/shape.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "surface/labeltypes.h"
+#include "document/labeltypes.h"
 
 #include "support/printers.h"
 

@@ -23,4 +23,17 @@ inline int fontPixelHeight(int points, int ppi)
     return mulDiv(points, ppi, 72);
 }
 
+// Text height of the window font at ppi: 13 pixels at 96. The window's layout
+// tables are scaled by it when the screen is not at 96 pixels per inch.
+inline int windowTextHeight(int ppi)
+{
+    return mulDiv(13, ppi, 96);
+}
+
+// A length of the window's layout tables (given at 96 pixels per inch) at ppi.
+inline int scaledDesignPixels(int designPixels, int ppi)
+{
+    return mulDiv(designPixels, windowTextHeight(ppi), 13);
+}
+
 } // namespace sleevo

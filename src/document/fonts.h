@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/colors.h"
+#include "document/colors.h"
 
 #include <QFont>
 #include <QString>

@@ -1,12 +1,29 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <qnamespace.h>
 #include <vector>
+
+class QFont;
 
 namespace sleevo {
 
+struct TFont;
+
 // A line item's text: a run of 126 underscores, drawn as a horizontal rule.
 const QString &LineText();
+
+// How an item's text is laid out: one line, tabs expanded, "&" underlining the
+// next character and "&&" one "&".
+constexpr int kItemLayoutFlags = Qt::TextSingleLine | Qt::TextExpandTabs | Qt::TextShowMnemonic;
+
+// The box an auto-sized item takes: the text drawn on one line in font, by the same
+// rules as paintItemText; an empty text measures as one space.
+QSize measureItemText(const QString &text, const QFont &font);
+// The same for an item's font at the screen's pixels per inch: the one measure of
+// auto-size that the window, the exporter and every feature use.
+QSize itemTextSize(const QString &text, const TFont &font, int ppi);
 
 // The text without its leading and trailing characters of code 32 or below.
 QString trimText(const QString &text);

@@ -1,4 +1,4 @@
-#include "surface/picturerules.h"
+#include "document/picturerules.h"
 
 #include <climits>
 #include <cmath>

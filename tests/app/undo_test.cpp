@@ -247,11 +247,11 @@ TEST(DesignHistory, KeepsAHundredStepsAndDropsTheOldestPastTheMemoryBound)
     for (const QImage &picture : {QImage(), QImage(2500, 2000, QImage::Format_RGB32)}) {
         SCOPED_TRACE(picture.isNull() ? "no picture" : "a shared 20 MB picture");
         TDesignHistory history;
-        DesignState state;
-        state.picture = TGraphic::fromImage(picture);
+        TDesignStep state;
+        state.design.background.picture = TGraphic::fromImage(picture);
         history.reset(state);
         for (int i = 1; i <= 150; ++i) {
-            state.pictureBox = QRect(i, 0, 1, 1);
+            state.design.background.box = QRect(i, 0, 1, 1);
             history.record(state);
         }
         EXPECT_EQ(history.undoable(), TDesignHistory::kMinSteps);
@@ -260,11 +260,11 @@ TEST(DesignHistory, KeepsAHundredStepsAndDropsTheOldestPastTheMemoryBound)
     // Pictures of 20 MB each, replaced step by step: what the old steps alone keep
     // stays within 64 MB.
     TDesignHistory big;
-    big.reset(DesignState());
+    big.reset(TDesignStep());
     for (int i = 0; i < 6; ++i) {
-        DesignState s;
-        s.picture = TGraphic::fromImage(QImage(2500, 2000, QImage::Format_RGB32));
-        s.backgroundFile = QString::number(i);
+        TDesignStep s;
+        s.design.background.picture = TGraphic::fromImage(QImage(2500, 2000, QImage::Format_RGB32));
+        s.design.background.file = QString::number(i);
         big.record(s);
     }
     EXPECT_GE(big.undoable(), 2u);
@@ -274,14 +274,15 @@ TEST(DesignHistory, KeepsAHundredStepsAndDropsTheOldestPastTheMemoryBound)
 TEST(DesignHistory, ZoomStepsMergeAlsoWhenTheFirstTurnsStretchOn)
 {
     TDesignHistory history;
-    DesignState state;
-    state.pictureShown = true;
-    state.pictureBox = QRect(0, 0, 100, 100);
+    TDesignStep state;
+    TBackground &b = state.design.background;
+    b.shown = true;
+    b.box = QRect(0, 0, 100, 100);
     history.reset(state);
-    state.stretch = true; // the first zoom step stretches the picture
+    b.stretch = true; // the first zoom step stretches the picture
     for (int zoom : {9, 8, 7}) {
-        state.zoom = zoom;
-        state.pictureBox.setWidth(zoom * 10);
+        b.zoom = zoom;
+        b.box.setWidth(zoom * 10);
         history.record(state);
     }
     EXPECT_EQ(history.undoable(), 1u);

@@ -1,9 +1,24 @@
-#include "surface/itemrules.h"
+#include "document/itemrules.h"
 
+#include "document/fonts.h"
+
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 
 namespace sleevo {
+
+QSize measureItemText(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
+    return QSize(metrics.size(kItemLayoutFlags, measured).width(), metrics.height());
+}
+
+QSize itemTextSize(const QString &text, const TFont &font, int ppi)
+{
+    return measureItemText(text, toQFont(font, ppi));
+}
 
 const QString &LineText()
 {

@@ -1,7 +1,9 @@
 #include "support/documentfixture.h"
 #include "support/filelimits.h"
-#include "surface/itemrules.h"
-#include "surface/painting.h"
+#include "document/itemrules.h"
+#include "document/labelfile.h"
+#include "support/labelfixtures.h"
+#include "output/painting.h"
 #include "surface/picture.h"
 
 #include <QtEndian>
@@ -336,4 +338,69 @@ TEST_F(LabelFileTest, PictureFromAnotherMachineIsFoundBesideTheLabel)
     form->NewSpeedButtonClick(form->NewSpeedButton);
     open(file);
     EXPECT_FALSE(form->Modified);
+}
+
+// The document's Open gives the label a window just made shows after Open, with
+// the same messages in the same order: sleevo-export and everything else that
+// reads labels without a window rely on it.
+TEST_F(LabelFileTest, TheDocumentOpensWhatTheWindowOpens)
+{
+    const QString photo = writeFile(path("photo.jpg"), encodeWithQt(photoLike(200, 150), "JPG"));
+    const QString small = writeFile(path("small.png"), encodeWithQt(photoLike(40, 30), "PNG"));
+    const QString broken = writeFile(path("broken.png"), "\x89PNG\r\n\x1a\n broken");
+    struct Case {
+        const char *name;
+        QByteArray text;
+    };
+    std::vector<Case> cases = {
+        {"nothing", ""},
+        {"a small picture, no box", "[background]\nvisible=1\nimage=" + small.toUtf8() + "\n"},
+        {"a missing picture", "[type]\ntype=2\n[background]\nvisible=1\nimage=/gone/x.png\nstretch=3\n"},
+        {"a damaged picture", "[background]\nvisible=1\nimage=" + broken.toUtf8()
+                                  + "\n[textline]\ncount=1\n[textline0]\ntext=after\n"},
+        {"items with keys missing", "[textline]\ncount=4\n[textline0]\ntext=a\nautosize=0\n"
+                                    "[textline1]\ntext=b\nfontsize=20\nleft=9\n[textline3]\ntext=!LINE\nfontbold=1\n"},
+        {"a hidden picture", "[background]\nvisible=0\nimage=" + photo.toUtf8() + "\nleft=5\n"},
+    };
+    for (int type = 0; type < 4; ++type)
+        cases.push_back({"a rich label", richLabelText(type, photo, type % 3)});
+
+    for (const int ppi : {96, 144}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(ppi));
+            const QString file = label("case.lbl", c.text);
+            createForm(ppi);
+            dialogs->calls.clear();
+            open(file);
+            const TOpenedLabel opened = openLabel(file, readLabelFile(file), ppi, freshOpenBasis(ppi));
+            TDesign window = form->CaptureDesign();
+            // Each loaded the picture itself: the same pixels, not the same copy.
+            EXPECT_TRUE(window.background.picture.image() == opened.design.background.picture.image());
+            window.background.picture = opened.design.background.picture;
+            EXPECT_TRUE(opened.design == window);
+            const TBackground &b = opened.design.background, &w = window.background;
+            EXPECT_EQ(opened.design.type, window.type);
+            EXPECT_EQ(b.shown, w.shown);
+            EXPECT_EQ(b.file, w.file);
+            EXPECT_EQ(b.picture.size(), w.picture.size());
+            EXPECT_EQ(b.naturalSize, w.naturalSize);
+            EXPECT_EQ(b.box, w.box);
+            EXPECT_EQ(b.autoSize, w.autoSize);
+            EXPECT_EQ(b.stretch, w.stretch);
+            EXPECT_EQ(b.stretchMode, w.stretchMode);
+            EXPECT_EQ(b.zoom, w.zoom);
+            EXPECT_EQ(b.zoomReference, w.zoomReference);
+            ASSERT_EQ(opened.design.items.size(), window.items.size());
+            for (size_t i = 0; i < window.items.size(); ++i) {
+                EXPECT_EQ(opened.design.items[i].box, window.items[i].box) << i;
+                EXPECT_TRUE(opened.design.items[i].font == window.items[i].font) << i;
+            }
+            QStringList said;
+            for (const QString &call : dialogs->calls) {
+                if (call.startsWith("notice: ") || call.startsWith("error: "))
+                    said << call.mid(call.indexOf(": ") + 2);
+            }
+            EXPECT_EQ(opened.messages, said);
+        }
+    }
 }

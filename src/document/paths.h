@@ -25,4 +25,10 @@ inline bool fileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
+// A file given by name that the program reads whole: a regular file it may open.
+// A folder, a pipe, a device, a missing or unreadable file raises AppError
+// "Cannot open file "<path>". <reason>" rather than reading as an empty file or
+// waiting for ever.
+void requireReadableFile(const QString &path);
+
 } // namespace sleevo

@@ -1,4 +1,4 @@
-#include "platform/colors.h"
+#include "document/colors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "platform/fonts.h"
+#include "document/fonts.h"
 
-#include "platform/metrics.h"
+#include "document/metrics.h"
 
 namespace sleevo {
 

@@ -1,9 +1,9 @@
-#include "output/calibration.h"
+#include "print/calibration.h"
 
 #include "document/profile.h"
-#include "output/render.h"
+#include "print/printpage.h"
 #include "platform/dispatch.h"
-#include "surface/labeltypes.h"
+#include "document/labeltypes.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,0 +1,360 @@
+#include "document/labelfile.h"
+
+#include "document/itemrules.h"
+#include "document/labelgeometry.h"
+#include "document/labeltypes.h"
+#include "document/metrics.h"
+#include "document/paths.h"
+#include "document/picturerules.h"
+#include "document/picturesearch.h"
+#include "document/profile.h"
+#include "picture/apperror.h"
+
+#include <algorithm>
+
+namespace sleevo {
+
+namespace {
+
+const QString kType = QStringLiteral("type");
+const QString kBackground = QStringLiteral("background");
+const QString kTextLine = QStringLiteral("textline");
+const QString kLineMark = QStringLiteral("!LINE");
+
+// The style keys in the order they are written and read.
+constexpr std::pair<const char *, TFontStyle> kStyleKeys[] = {
+    {"fontbold", fsBold}, {"fontitalic", fsItalic}, {"fontunderline", fsUnderline}, {"fontstrikeout", fsStrikeOut}};
+
+QString itemSection(int index)
+{
+    return kTextLine + QString::number(index);
+}
+
+// A key's number, or none where the reader would take its default: two reads
+// with different defaults agree only on a value that parses.
+std::optional<int> readNumber(const TProfile &ini, const QString &section, const QString &key)
+{
+    const int value = ini.readInteger(section, key, 0);
+    if (value != ini.readInteger(section, key, 1))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> readFlag(const TProfile &ini, const QString &section, const QString &key)
+{
+    const std::optional<int> n = readNumber(ini, section, key);
+    return n ? std::optional<bool>(*n != 0) : std::nullopt;
+}
+
+// The Stretch group's entries: "None", "Stretch", "Max Width", "Max Height".
+enum StretchMode : int { smNone = 0, smStretch = 1, smMaxWidth = 2, smMaxHeight = 3 };
+constexpr int kStretchModes = 4;
+
+// The background picture element's rules: while auto-size is on the box takes the
+// picture's natural size, whatever size is asked for.
+QSize acceptedSize(const TBackground &b, QSize requested)
+{
+    if (!b.autoSize)
+        return requested;
+    return b.picture.isEmpty() ? QSize(0, 0) : b.picture.size();
+}
+
+void setBoxWidth(TBackground &b, int width)
+{
+    b.box.setSize(acceptedSize(b, QSize(width, b.box.height())));
+}
+
+void setBoxHeight(TBackground &b, int height)
+{
+    b.box.setSize(acceptedSize(b, QSize(b.box.width(), height)));
+}
+
+void setAutoSize(TBackground &b, bool on)
+{
+    if (on == b.autoSize)
+        return;
+    b.autoSize = on;
+    if (on)
+        b.box.setSize(b.picture.isEmpty() ? QSize(0, 0) : b.picture.size());
+}
+
+void moveBox(TBackground &b, int x, int y)
+{
+    b.box.moveTo(x, y);
+}
+
+void centreSmallPicture(TBackground &b, QSize surface)
+{
+    if (isCentredPicture(b.box.width(), b.box.height(), surface.width(), surface.height()))
+        moveBox(b, (surface.width() - b.box.width()) / 2, b.box.y());
+}
+
+// The Stretch group's handler on a shown picture: the mode's box, then the zoom
+// back to 10 without rescaling.
+void applyStretchMode(TBackground &b, QSize surface)
+{
+    const int sw = surface.width(), sh = surface.height();
+    const int nw = b.naturalSize.width(), nh = b.naturalSize.height();
+    switch (b.stretchMode) {
+    case smNone:
+        if (b.box.width() != nw)
+            setBoxWidth(b, nw);
+        if (b.box.height() != nh)
+            setBoxHeight(b, nh);
+        setAutoSize(b, false);
+        b.stretch = true;
+        moveBox(b, 0, 0);
+        centreSmallPicture(b, surface);
+        break;
+    case smStretch:
+        setBoxWidth(b, sw);
+        setBoxHeight(b, sh + 3);
+        setAutoSize(b, false);
+        b.stretch = true;
+        moveBox(b, 0, 0);
+        break;
+    case smMaxWidth:
+        setBoxWidth(b, sw);
+        moveBox(b, 0, b.box.y());
+        setBoxHeight(b, maxWidthHeight(sw, nw, nh));
+        moveBox(b, b.box.x(), 0);
+        setAutoSize(b, false);
+        b.stretch = true;
+        break;
+    case smMaxHeight:
+        setBoxHeight(b, sh + 3);
+        moveBox(b, b.box.x(), 0);
+        setBoxWidth(b, maxHeightWidth(sh, nw, nh));
+        moveBox(b, 0, b.box.y());
+        setAutoSize(b, false);
+        b.stretch = true;
+        break;
+    default:
+        break;
+    }
+    b.zoom = b.zoomReference = 10;
+}
+
+// The Stretch group set from code: its handler runs only when the entry changes
+// to one of the modes.
+void selectStretchMode(TBackground &b, int mode, QSize surface)
+{
+    if (mode == b.stretchMode)
+        return;
+    b.stretchMode = mode;
+    if (mode >= 0 && b.shown)
+        applyStretchMode(b, surface);
+}
+
+// "Select Image" with the file already chosen. A picture that cannot be loaded
+// raises its error with the box at the corner, auto-size on.
+void selectImage(TBackground &b, const QString &file, QSize surface)
+{
+    moveBox(b, 0, 0);
+    setAutoSize(b, true);
+    b.picture = loadPicture(file);
+    if (b.picture.size().width() > 0 && b.picture.size().height() > 0)
+        b.box.setSize(b.picture.size());
+    b.naturalSize = b.box.size();
+    setAutoSize(b, false);
+    b.stretch = true;
+    selectStretchMode(b, smNone, surface);
+    b.zoom = b.zoomReference = 10;
+    centreSmallPicture(b, surface);
+    b.file = file;
+}
+
+// One entry into the free slot at box: the reader's steps on a slot, whose font
+// is the window's. An auto-size item is measured to its text, and again whenever
+// a font value changes it, so it keeps the saved size only in the window's font.
+TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi)
+{
+    TDesignItem item;
+    item.slot = slot;
+    item.box = box;
+    item.autoSize = entry.autoSize.value_or(true);
+    item.text = entry.text;
+    if (item.autoSize)
+        item.box.setSize(itemTextSize(item.text, item.font, ppi));
+    item.box.moveTo(entry.left.value_or(item.box.x()), entry.top.value_or(item.box.y()));
+    item.box.setHeight(entry.height.value_or(item.box.height()));
+    item.box.setWidth(entry.width.value_or(item.box.width()));
+
+    TFont font = item.font;
+    font.color = entry.fontColor.value_or(font.color);
+    if (!entry.fontName.isEmpty())
+        font.name = entry.fontName;
+    font.size = entry.fontSize.value_or(font.size);
+    for (size_t i = 0; i < std::size(kStyleKeys); ++i) {
+        if (entry.styles[i].value_or(font.has(kStyleKeys[i].second)))
+            font.set(kStyleKeys[i].second, true);
+    }
+    if (font != item.font) {
+        item.font = font;
+        if (item.autoSize)
+            item.box.setSize(itemTextSize(item.text, item.font, ppi));
+    }
+    return item;
+}
+
+} // namespace
+
+TLabelFile readLabelFile(const QString &path)
+{
+    const TProfile ini(path);
+    TLabelFile f;
+    f.type = readNumber(ini, kType, QStringLiteral("type"));
+    f.visible = ini.readBool(kBackground, QStringLiteral("visible"), false);
+    if (f.visible) {
+        f.image = ini.readString(kBackground, QStringLiteral("image"), QString());
+        f.stretchMode = readNumber(ini, kBackground, QStringLiteral("stretch"));
+        f.zoom = readNumber(ini, kBackground, QStringLiteral("zoom"));
+        f.left = readNumber(ini, kBackground, QStringLiteral("left"));
+        f.top = readNumber(ini, kBackground, QStringLiteral("top"));
+        f.width = readNumber(ini, kBackground, QStringLiteral("width"));
+        f.height = readNumber(ini, kBackground, QStringLiteral("height"));
+        f.autoSize = readFlag(ini, kBackground, QStringLiteral("autosize"));
+        f.stretch = readFlag(ini, kBackground, QStringLiteral("stretch"));
+    }
+
+    // Only the sections present are visited: a missing one would be skipped
+    // anyway, and a far "count" then costs nothing.
+    const int count = ini.readInteger(kTextLine, QStringLiteral("count"), 0);
+    for (const int i : ini.numberedSections(kTextLine)) {
+        if (i >= count || f.items.size() >= size_t(kItemSlotCount))
+            break;
+        const QString s = itemSection(i);
+        TLabelFileItem item;
+        item.text = ini.readString(s, QStringLiteral("text"), QString());
+        if (item.text.isEmpty())
+            continue;
+        if (item.text == kLineMark)
+            item.text = LineText();
+        item.autoSize = readFlag(ini, s, QStringLiteral("autosize"));
+        item.left = readNumber(ini, s, QStringLiteral("left"));
+        item.top = readNumber(ini, s, QStringLiteral("top"));
+        item.height = readNumber(ini, s, QStringLiteral("height"));
+        item.width = readNumber(ini, s, QStringLiteral("width"));
+        item.fontColor = readNumber(ini, s, QStringLiteral("fontcolor"));
+        item.fontName = ini.readString(s, QStringLiteral("fontname"), QString());
+        item.fontSize = readNumber(ini, s, QStringLiteral("fontsize"));
+        for (size_t k = 0; k < std::size(kStyleKeys); ++k)
+            item.styles[k] = readFlag(ini, s, QLatin1String(kStyleKeys[k].first));
+        f.items.push_back(std::move(item));
+    }
+    return f;
+}
+
+void writeLabelFile(const QString &path, const TDesign &design)
+{
+    // 1.
+    TProfile ini(path);
+
+    // 2.
+    ini.writeInteger(kType, QStringLiteral("type"), design.type);
+
+    // 3.
+    const TBackground &b = design.background;
+    ini.writeBool(kBackground, QStringLiteral("visible"), b.shown);
+    ini.writeString(kBackground, QStringLiteral("image"), b.file);
+    ini.writeBool(kBackground, QStringLiteral("stretch"), b.stretch);
+    ini.writeInteger(kBackground, QStringLiteral("zoom"), b.zoom);
+    ini.writeInteger(kBackground, QStringLiteral("left"), b.box.x());
+    ini.writeInteger(kBackground, QStringLiteral("top"), b.box.y());
+    ini.writeInteger(kBackground, QStringLiteral("width"), b.box.width());
+    ini.writeInteger(kBackground, QStringLiteral("height"), b.box.height());
+    ini.writeBool(kBackground, QStringLiteral("autosize"), b.autoSize);
+
+    // 4.
+    ini.writeInteger(kTextLine, QStringLiteral("count"), int(design.items.size()));
+
+    // 5. The items in list order.
+    for (size_t i = 0; i < design.items.size(); ++i) {
+        const TDesignItem &item = design.items[i];
+        const QString s = itemSection(int(i));
+        const TFont &f = item.font;
+        ini.writeString(s, QStringLiteral("text"), item.text == LineText() ? kLineMark : item.text);
+        ini.writeInteger(s, QStringLiteral("left"), item.box.x());
+        ini.writeInteger(s, QStringLiteral("top"), item.box.y());
+        ini.writeInteger(s, QStringLiteral("height"), item.box.height());
+        ini.writeInteger(s, QStringLiteral("width"), item.box.width());
+        ini.writeBool(s, QStringLiteral("autosize"), item.autoSize);
+        ini.writeInteger(s, QStringLiteral("fontcolor"), f.color);
+        ini.writeString(s, QStringLiteral("fontname"), f.name);
+        ini.writeInteger(s, QStringLiteral("fontsize"), f.size);
+        for (const auto &[key, style] : kStyleKeys)
+            ini.writeBool(s, QLatin1String(key), f.has(style));
+    }
+
+    // 6. The file is replaced whole, or not at all.
+    ini.release();
+}
+
+TOpenBasis freshOpenBasis(int ppi)
+{
+    // The picture element is made at its design box and hidden; New puts its left
+    // edge at 0 and makes it 0 wide. Its design size is the natural size until a
+    // picture is loaded. Slots start at the corner, at a new control's size.
+    const int side = scaledDesignPixels(217, ppi);
+    TOpenBasis basis;
+    basis.background.naturalSize = QSize(side, side);
+    basis.background.box = QRect(0, scaledDesignPixels(26, ppi), 0, side);
+    basis.slotBoxes.fill(QRect(0, 0, 100, 30));
+    return basis;
+}
+
+TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, const TOpenBasis &basis)
+{
+    TOpenedLabel opened;
+    TDesign &d = opened.design;
+    TBackground &b = d.background;
+    b = basis.background;
+
+    // 2. The type; any other number keeps "Standard".
+    if (file.type && *file.type >= 0 && *file.type < kLabelTypeCount)
+        d.type = *file.type;
+    const QSize surface = labelGeometry(d.type, ppi).size;
+
+    // 3.
+    b.shown = file.visible;
+    if (b.shown) {
+        // 4. The picture, as "Select Image" loads it; a label from another machine
+        // may have it beside itself.
+        if (!file.image.isEmpty()) {
+            const QString found = fileExists(file.image) ? file.image : findMovedPicture(file.image, path);
+            if (!found.isEmpty()) {
+                try {
+                    selectImage(b, found, surface);
+                    opened.pictureMoved = found != file.image;
+                } catch (const AppError &e) {
+                    opened.messages << errorReportText(e.message());
+                }
+            } else {
+                opened.messages << QStringLiteral("Background image \"%1\" can't load.").arg(file.image);
+            }
+        }
+
+        // 5. The stretch flag's number as the mode, clamped by the group.
+        selectStretchMode(b, std::clamp(file.stretchMode.value_or(b.stretchMode), -1, kStretchModes - 1), surface);
+
+        // 6. The zoom, its reference first so nothing is rescaled.
+        if (file.zoom && *file.zoom >= 1 && *file.zoom <= 10)
+            b.zoom = b.zoomReference = *file.zoom;
+
+        // 7.-9.
+        moveBox(b, file.left.value_or(b.box.x()), file.top.value_or(b.box.y()));
+        setBoxWidth(b, file.width.value_or(b.box.width()));
+        setBoxHeight(b, file.height.value_or(b.box.height()));
+        setAutoSize(b, file.autoSize.value_or(b.autoSize));
+        b.stretch = file.stretch.value_or(b.stretch);
+    }
+
+    // 10.-11. The items into slots 1, 2, 3 … in file order.
+    for (const TLabelFileItem &entry : file.items) {
+        const int slot = int(d.items.size());
+        d.items.push_back(openedItem(entry, slot, basis.slotBoxes[size_t(slot)], ppi));
+    }
+    return opened;
+}
+
+} // namespace sleevo

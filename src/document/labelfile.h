@@ -1,0 +1,74 @@
+#pragma once
+
+// Label files: INI text read and written key by key through the profile store.
+
+#include "document/design.h"
+
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace sleevo {
+
+// The item slots of a label: at most this many items.
+constexpr int kItemSlotCount = 100;
+
+// One entry of a label file as it stands. A key that is missing or does not parse
+// is empty here: reading it gives whatever the label holds at that moment.
+struct TLabelFileItem {
+    QString text; // never empty; a line item's is LineText
+    std::optional<bool> autoSize;
+    std::optional<int> left, top, height, width;
+    std::optional<int> fontColor;
+    QString fontName;                            // empty: the slot's own
+    std::optional<int> fontSize;
+    std::array<std::optional<bool>, 4> styles{}; // bold, italic, underline, strikeout
+};
+
+// What a label file says, in the order the reader applies it.
+struct TLabelFile {
+    std::optional<int> type; // as written, any number
+    bool visible = false;    // false: nothing else of the background is read
+    QString image;
+    std::optional<int> stretchMode; // "stretch" read as the Stretch group's entry
+    std::optional<int> zoom;
+    std::optional<int> left, top, width, height;
+    std::optional<bool> autoSize;
+    std::optional<bool> stretch; // "stretch" read as the picture's flag
+    // The entries with a text, in file order; only the first kItemSlotCount, and
+    // only the numbered sections present up to "count".
+    std::vector<TLabelFileItem> items;
+};
+
+// A file that does not exist or cannot be read reads as an empty one.
+TLabelFile readLabelFile(const QString &path);
+
+// Writes the design key by key over what the file holds: keys written replace
+// their values in place, everything else stays. Raises AppError "Unable to write
+// to <path>" when the system refuses.
+void writeLabelFile(const QString &path, const TDesign &design);
+
+// What the keys a label file leaves out fall back to: the label as New leaves a
+// window, its background and where each free slot last stood.
+struct TOpenBasis {
+    TBackground background;
+    std::array<QRect, kItemSlotCount> slotBoxes;
+};
+// A window just created at ppi, reset by New.
+TOpenBasis freshOpenBasis(int ppi);
+
+// A label as Open shows it: its design, what the window says on the way (the
+// missing picture's notice, a damaged picture's error report) in order, and
+// whether the picture was found beside the label rather than where it names.
+struct TOpenedLabel {
+    TDesign design;
+    QStringList messages;
+    bool pictureMoved = false;
+};
+
+// The label file at path applied to basis at ppi by the steps of Open: the same
+// design a window shows after opening it. The background picture is loaded here.
+TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, const TOpenBasis &basis);
+
+} // namespace sleevo

@@ -1,0 +1,40 @@
+#pragma once
+
+// The label's shape at a screen's pixels per inch: the one rule for each label
+// type that the surface, its outlines and output all follow.
+
+#include <QPainterPath>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+namespace sleevo {
+
+enum class ShapeKind { Rectangle, Circle };
+
+// An outline element: its box on the label, its figure and pen, and for a circle
+// the pixels of its disc within the box (see paintShape).
+struct TOutline {
+    QRect box;
+    ShapeKind kind = ShapeKind::Rectangle;
+    int penWidth = 1;
+    QRegion disc;
+};
+
+struct TLabelGeometry {
+    QSize size;           // the label's W × H pixels
+    QRegion region;       // its pixels: the inscribed disc or the whole square
+    TOutline outline;     // the label's outline
+    bool hasHole = false; // the disc types
+    QRect holeBox;        // the hole on the label
+    QRegion hole;         // the hole's pixels, in its own box
+    TOutline holeOutline; // drawn under everything, one pixel up and left of the hole
+};
+
+TLabelGeometry labelGeometry(int type, int ppi);
+
+// The label's shape as curves with the hole cut out: what vector output clips to
+// where pixels clip to the region.
+QPainterPath labelShapePath(const TLabelGeometry &g);
+
+} // namespace sleevo

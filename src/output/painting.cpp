@@ -1,0 +1,172 @@
+#include "output/painting.h"
+
+#include "document/colors.h"
+#include "document/itemrules.h"
+#include "picture/graphic.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace sleevo {
+
+namespace {
+
+// Region grown (by > 0) or shrunk (by < 0) by whole pixels through the four
+// neighbours.
+QRegion grown(QRegion region, int by)
+{
+    for (int i = 0; i < std::abs(by); ++i) {
+        const QRegion moved[] = {region.translated(1, 0), region.translated(-1, 0),
+                                 region.translated(0, 1), region.translated(0, -1)};
+        for (const QRegion &m : moved)
+            region = by > 0 ? region.united(m) : region.intersected(m);
+    }
+    return region;
+}
+
+void fillRegion(QPainter &painter, const QRegion &region, const QColor &color)
+{
+    for (const QRect &r : region)
+        painter.fillRect(r, color);
+}
+
+} // namespace
+
+void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth, const QRegion &disc)
+{
+    const int p = penWidth;
+    int x = p / 2;
+    int y = p / 2;
+    int w = box.width() - p + 1;
+    int h = box.height() - p + 1;
+    if (kind == ShapeKind::Circle) {
+        const int side = std::min(w, h);
+        if (w > h)
+            x += (w - h) / 2;
+        else
+            y += (h - w) / 2;
+        w = h = side;
+    }
+    if (w <= 0 || h <= 0)
+        return;
+
+    if (kind == ShapeKind::Circle && !disc.isEmpty()) {
+        fillRegion(painter, disc, toQColor(clWhite));
+        fillRegion(painter, grown(disc, p / 2).subtracted(grown(disc, p / 2 - p)), toQColor(clBlack));
+        return;
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, kind == ShapeKind::Circle);
+    QPen pen(toQColor(clBlack));
+    pen.setWidth(p);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(toQColor(clWhite));
+    // The outline runs along the figure's outermost pixels: from the left column to
+    // the column before its exclusive right edge.
+    const QRectF outline(x + 0.5, y + 0.5, w - 1, h - 1);
+    if (kind == ShapeKind::Circle)
+        painter.drawEllipse(outline);
+    else
+        painter.drawRect(outline);
+    painter.restore();
+}
+
+namespace {
+constexpr int kItemTextFlags = Qt::AlignHCenter | Qt::AlignTop | kItemLayoutFlags;
+}
+
+void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
+                   const QColor &color)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, kItemTextFlags, text);
+    painter.restore();
+}
+
+QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color)
+{
+    if (box.isEmpty())
+        return QImage();
+    QImage image(box, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QRect rect(QPoint(0, 0), box);
+    painter.setClipRect(rect, Qt::IntersectClip);
+    paintItemText(painter, rect, text, font, color);
+    return image;
+}
+
+QRect scaledPicturePart(const QRect &box, QSize surface)
+{
+    const QRect own(QPoint(0, 0), box.size());
+    if (qint64(box.width()) * box.height() <= kWholeBoxSurfaces * qint64(surface.width()) * surface.height())
+        return own;
+    return QRect(-box.topLeft(), surface) & own;
+}
+
+TScaledPicture scalePicture(const QImage &source, QSize boxSize, const QRect &shown, QSize surface)
+{
+    const QRect own(QPoint(0, 0), boxSize);
+    if (shown == own)
+        return {source.scaled(boxSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown};
+
+    // Half a surface around what shows, so a drag of the picture mostly finds its
+    // pixels made while a zoom step scales little more than what shows
+    // (hugebox_bench).
+    const QSize margin = surface / 2;
+    TScaledPicture out;
+    out.part = shown.adjusted(-margin.width(), -margin.height(), margin.width(), margin.height()) & own;
+    out.pixels = QImage(out.part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.pixels.isNull())
+        return {};
+    out.pixels.fill(Qt::transparent);
+
+    // Only the source pixels under the part (and one beyond each edge, for the
+    // filter), drawn where they fall in it: coordinates stay small however large
+    // the box.
+    const qreal sx = qreal(source.width()) / boxSize.width(), sy = qreal(source.height()) / boxSize.height();
+    const QRect from = QRect(QPoint(int(std::floor(out.part.left() * sx)) - 1,
+                                    int(std::floor(out.part.top() * sy)) - 1),
+                             QPoint(int(std::ceil((out.part.right() + 1) * sx)),
+                                    int(std::ceil((out.part.bottom() + 1) * sy))))
+        & source.rect();
+    const QRectF to(from.x() / sx - out.part.x(), from.y() / sy - out.part.y(), from.width() / sx,
+                    from.height() / sy);
+    QPainter p(&out.pixels);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(to, source, from);
+    return out;
+}
+
+void paintPicture(QPainter &painter, const TGraphic &picture, const QRect &box, bool stretch, QSize surface,
+                  bool ownResolution)
+{
+    if (picture.isEmpty() || box.width() <= 0 || box.height() <= 0)
+        return;
+    if (!stretch) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+        picture.draw(painter, QRect(box.topLeft(), picture.size()));
+        painter.restore();
+        return;
+    }
+    if (picture.isDrawing() || ownResolution) {
+        picture.draw(painter, box);
+        return;
+    }
+    const QRect part = scaledPicturePart(box, surface);
+    if (part.isEmpty())
+        return;
+    const TScaledPicture scaled = scalePicture(picture.image(), box.size(), part, surface);
+    painter.drawImage(box.topLeft() + scaled.part.topLeft(), scaled.pixels);
+}
+
+} // namespace sleevo

@@ -1,0 +1,66 @@
+#pragma once
+
+// The drawing of the label's elements. The surface's widgets paint through these
+// functions and so does the output rendering, so screen, export and print agree.
+
+#include "document/labelgeometry.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+
+class QFont;
+class QPainter;
+
+namespace sleevo {
+
+class TGraphic;
+
+// A shape element in its own box of box.width() × box.height() pixels: the figure
+// rectangle starts at (p ÷ 2, p ÷ 2) and measures (W − p + 1) × (H − p + 1); a
+// circle takes the smaller side for both and is centred along the longer one. The
+// figure is filled white and outlined black with a pen p pixels wide, its right and
+// bottom edges exclusive. A circle may be given its disc instead, the pixels of
+// the figure as the label's regions rasterise it; it is then drawn crisp: the disc
+// white, and a pen-wide band of whole pixels along its edge black, p ÷ 2 of them
+// outside the disc and the rest inside.
+void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth,
+                const QRegion &disc = QRegion());
+
+// A text item's text: one line, tabs expanded, centred horizontally at the top of
+// the box, no background; "&" underlines the next character and "&&" draws one "&".
+// The painter's clip cuts it at the box's edges.
+void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
+                   const QColor &color);
+
+// A text item as pixels: its box's size, transparent but for the text, drawn by
+// paintItemText; null for an empty box. The screen keeps one per item and output
+// draws the same.
+QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color);
+
+// The part of a stretched picture's box, in the box's own coordinates, that is
+// scaled for pixels: the whole box while it is no larger than kWholeBoxSurfaces
+// label surfaces, else the part over the surface (box is on the surface).
+constexpr int kWholeBoxSurfaces = 9;
+QRect scaledPicturePart(const QRect &box, QSize surface);
+
+// The picture scaled to a box of boxSize, for the part shown (box coordinates)
+// and, when that is not the whole box, half a surface around it: the pixels and
+// the part of the box they cover (empty when there is no memory for them).
+struct TScaledPicture {
+    QImage pixels;
+    QRect part;
+};
+TScaledPicture scalePicture(const QImage &source, QSize boxSize, const QRect &shown, QSize surface);
+
+// The background picture in its box on the label (surface W × H): at its natural
+// size from the box's corner and cut at the box, or stretched to the box. For
+// pixels a stretched photo is scaled by scalePicture; with ownResolution (finer
+// targets) it is drawn from its own pixels.
+void paintPicture(QPainter &painter, const TGraphic &picture, const QRect &box, bool stretch, QSize surface,
+                  bool ownResolution);
+
+} // namespace sleevo

@@ -1,0 +1,165 @@
+// Label files through the document alone: no window, no widgets.
+
+#include "document/itemrules.h"
+#include "document/labelfile.h"
+#include "support/labelfixtures.h"
+#include "support/picturefixtures.h"
+#include "support/printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace sleevo::test {
+
+namespace {
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray itemText(const char *text, int left, int top, int height, int width, bool autoSize, int colour,
+                    const char *face, int size, const char *styles)
+{
+    QByteArray t = QByteArray("text=") + text + "\nleft=" + QByteArray::number(left) + "\ntop="
+        + QByteArray::number(top) + "\nheight=" + QByteArray::number(height) + "\nwidth=" + QByteArray::number(width)
+        + "\nautosize=" + (autoSize ? "1" : "0") + "\nfontcolor=" + QByteArray::number(colour) + "\nfontname=" + face
+        + "\nfontsize=" + QByteArray::number(size) + '\n';
+    const char *const keys[] = {"fontbold", "fontitalic", "fontunderline", "fontstrikeout"};
+    for (int k = 0; k < 4; ++k)
+        t += QByteArray(keys[k]) + '=' + styles[k] + '\n';
+    return t;
+}
+
+// Labels as the program writes them; $PICTURE stands for a picture made here.
+struct SavedLabel {
+    const char *name;
+    QByteArray text;
+};
+std::vector<SavedLabel> savedLabels()
+{
+    const QByteArray newLabel = "[type]\ntype=0\n[background]\nvisible=0\nimage=\nstretch=0\nzoom=10\nleft=0\ntop=26\n"
+                                "width=0\nheight=217\nautosize=0\n[textline]\ncount=0\n";
+    QByteArray items = "[textline]\ncount=4\n[textline0]\n"
+        + itemText("Side A & B", 40, 10, 20, 150, true, -16777208, "Tahoma", 8, "0000") + "[textline1]\n"
+        + itemText("!LINE", -30, 100, 14, 400, false, 255, "DejaVu Serif", 12, "1101") + "[textline2]\n"
+        + itemText("\xc3\xa9t\xc3\xa9 \xe2\x80\x94 50%", 500, -8, 31, 77, false, 16711680, "DejaVu Sans Mono", 26,
+                   "0110")
+        + "[textline3]\n" + itemText("=[x]=", 3, 3, 9, 9, false, -16777208, "Tahoma", -4, "0000");
+    const auto withPicture = [](int type, const char *stretch, int zoom, const char *box, const char *autoSize) {
+        return "[type]\ntype=" + QByteArray::number(type) + "\n[background]\nvisible=1\nimage=$PICTURE\nstretch="
+            + stretch + "\nzoom=" + QByteArray::number(zoom) + '\n' + box + "autosize=" + autoSize + '\n';
+    };
+    return {
+        {"a new label", newLabel},
+        {"items on a new label", newLabel.left(newLabel.indexOf("[textline]")) + items},
+        {"a stretched picture zoomed", withPicture(1, "1", 7, "left=-12\ntop=30\nwidth=300\nheight=260\n", "0")
+                                            + items},
+        {"a picture at its own size", withPicture(2, "1", 10, "left=0\ntop=0\nwidth=160\nheight=120\n", "1")
+                                          + "[textline]\ncount=0\n"},
+        {"a mini case", withPicture(3, "1", 3, "left=5\ntop=-5\nwidth=20\nheight=2000\n", "0") + items},
+    };
+}
+
+} // namespace
+
+TEST(LabelFileFormat, LabelsTheProgramWroteAreWrittenBackByteForByte)
+{
+    QTemporaryDir dir;
+    const QString picture = writeFile(dir.filePath("photo.png"), encodeWithQt(photoLike(160, 120), "PNG"));
+    for (const SavedLabel &saved : savedLabels()) {
+        SCOPED_TRACE(saved.name);
+        QByteArray text = saved.text;
+        text.replace("$PICTURE", picture.toUtf8());
+        const QString file = writeFile(dir.filePath("saved.lbl"), text);
+        const TOpenedLabel opened = openLabel(file, readLabelFile(file), 96, freshOpenBasis(96));
+        EXPECT_EQ(opened.messages, QStringList());
+        const QString again = dir.filePath("again.lbl");
+        QFile::remove(again);
+        writeLabelFile(again, opened.design);
+        EXPECT_EQ(bytesOf(again).toStdString(), text.toStdString());
+    }
+}
+
+// What the reader makes of odd values, and what a window shows after Open.
+TEST(LabelFileFormat, OpenAppliesTheKeysAsTheReaderDoes)
+{
+    QTemporaryDir dir;
+    const auto open = [&](const QByteArray &text) {
+        const QString file = writeFile(dir.filePath("odd.lbl"), text);
+        return openLabel(file, readLabelFile(file), 96, freshOpenBasis(96));
+    };
+
+    // Sections 0 and 2 of three: two items, in slots 1 and 2, in file order.
+    TOpenedLabel l = open("[textline]\ncount=3\n[textline2]\ntext=second\nautosize=0\n[textline0]\ntext=first\n");
+    ASSERT_EQ(l.design.items.size(), 2u);
+    EXPECT_EQ(l.design.items[0].text, "first");
+    EXPECT_EQ(l.design.items[1].text, "second");
+    EXPECT_EQ(l.design.items[1].slot, 1);
+    // A slot not used before keeps its corner and, off auto-size, a new control's size.
+    EXPECT_EQ(l.design.items[1].box, QRect(0, 0, 100, 30));
+    EXPECT_EQ(l.design.items[0].box.size(), itemTextSize("first", windowFont(), 96));
+
+    // Types, zooms and flags out of range keep the reset's values.
+    struct Case {
+        const char *name;
+        QByteArray text;
+        int type, zoom, stretchMode;
+        bool shown;
+    } const cases[] = {
+        {"type 4", "[type]\ntype=4\n", 0, 10, 0, false},
+        {"type -1", "[type]\ntype=-1\n", 0, 10, 0, false},
+        {"type in words", "[type]\ntype=two\n", 0, 10, 0, false},
+        {"type in hex", "[type]\ntype=0x2\n", 2, 10, 0, false},
+        {"visible true", "[background]\nvisible=true\nzoom=3\n", 0, 10, 0, false},
+        {"visible 2, zoom 0", "[background]\nvisible=2\nzoom=0\n", 0, 10, 0, true},
+        {"zoom 11", "[background]\nvisible=1\nzoom=11\n", 0, 10, 0, true},
+        {"stretch 9 is Max Height", "[background]\nvisible=1\nstretch=9\nzoom=4\n", 0, 4, 3, true},
+        {"stretch -5 selects none", "[background]\nvisible=1\nstretch=-5\n", 0, 10, -1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDesign d = open(c.text).design;
+        EXPECT_EQ(d.type, c.type);
+        EXPECT_EQ(d.background.zoom, c.zoom);
+        EXPECT_EQ(d.background.stretchMode, c.stretchMode);
+        EXPECT_EQ(d.background.shown, c.shown);
+    }
+
+    // Colours in hex; an auto-size item in the window's font keeps its saved size,
+    // in any other colour it comes back at its text's size.
+    l = open("[textline]\ncount=3\n[textline0]\ntext=a\nfontcolor=0x0000FF\nautosize=0\n"
+             "[textline1]\ntext=Kept\nwidth=200\nheight=40\n"
+             "[textline2]\ntext=Measured\nwidth=200\nheight=40\nfontcolor=$FF\n");
+    ASSERT_EQ(l.design.items.size(), 3u);
+    EXPECT_EQ(l.design.items[0].font.color, 255);
+    EXPECT_EQ(l.design.items[1].box.size(), QSize(200, 40));
+    EXPECT_EQ(l.design.items[2].font.color, 255);
+    EXPECT_EQ(l.design.items[2].box.size(), itemTextSize("Measured", l.design.items[2].font, 96));
+
+    // A picture that is not there is said, and the background stays shown, empty.
+    l = open("[background]\nvisible=1\nimage=/nowhere/gone.png\nleft=7\n");
+    EXPECT_EQ(l.messages, QStringList{"Background image \"/nowhere/gone.png\" can't load."});
+    EXPECT_TRUE(l.design.background.shown);
+    EXPECT_TRUE(l.design.background.picture.isEmpty());
+    EXPECT_EQ(l.design.background.box.x(), 7);
+}
+
+TEST(LabelFileFormat, ADamagedPictureIsReportedAndTheItemsStillRead)
+{
+    QTemporaryDir dir;
+    const QString picture = writeFile(dir.filePath("broken.png"), "\x89PNG\r\n\x1a\n broken");
+    const QString file = writeFile(dir.filePath("l.lbl"), "[background]\nvisible=1\nimage=" + picture.toUtf8()
+                                                              + "\n[textline]\ncount=1\n[textline0]\ntext=kept\n");
+    const TOpenedLabel l = openLabel(file, readLabelFile(file), 96, freshOpenBasis(96));
+    ASSERT_EQ(l.messages.size(), 1);
+    EXPECT_TRUE(l.messages[0].endsWith(u'.'));
+    // The box at the corner with auto-size on, so 0 by 0.
+    EXPECT_EQ(l.design.background.box, QRect(0, 0, 0, 0));
+    EXPECT_TRUE(l.design.background.autoSize);
+    ASSERT_EQ(l.design.items.size(), 1u);
+}
+
+} // namespace sleevo::test
