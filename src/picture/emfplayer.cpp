@@ -269,6 +269,12 @@ void playEmfRecord(Canvas &c, const char *rec, uint32_t type, uint32_t size)
     case U_EMR_SETTEXTALIGN:
         c.dc.textAlign = reinterpret_cast<const U_EMRSETTEXTALIGN *>(rec)->iMode;
         break;
+    case U_EMR_SETBKMODE:
+        c.dc.opaqueBackground = reinterpret_cast<const U_EMRSETBKMODE *>(rec)->iMode == U_OPAQUE;
+        break;
+    case U_EMR_SETBKCOLOR:
+        c.dc.backgroundColor = colorOf(reinterpret_cast<const U_EMRSETBKCOLOR *>(rec)->crColor);
+        break;
     case U_EMR_SETTEXTCOLOR:
         c.dc.textColor = colorOf(reinterpret_cast<const U_EMRSETTEXTCOLOR *>(rec)->crColor);
         break;

@@ -49,10 +49,11 @@ size_t wmfFixedSize(uint8_t type)
 {
     switch (type) {
     case U_WMR_SETPOLYFILLMODE: case U_WMR_SETTEXTALIGN: case U_WMR_RESTOREDC: case U_WMR_SETMAPMODE:
+    case U_WMR_SETBKMODE:
     case U_WMR_SELECTOBJECT: case U_WMR_DELETEOBJECT: case U_WMR_POLYLINE: case U_WMR_POLYGON:
     case U_WMR_POLYPOLYGON: case U_WMR_TEXTOUT:
         return 8;
-    case U_WMR_SETWINDOWORG: case U_WMR_SETWINDOWEXT: case U_WMR_SETTEXTCOLOR:
+    case U_WMR_SETWINDOWORG: case U_WMR_SETWINDOWEXT: case U_WMR_SETTEXTCOLOR: case U_WMR_SETBKCOLOR:
     case U_WMR_MOVETO: case U_WMR_LINETO: case U_WMR_OFFSETCLIPRGN: case U_WMR_DIBCREATEPATTERNBRUSH:
         return 10;
     case U_WMR_CREATEBRUSHINDIRECT: case U_WMR_RECTANGLE: case U_WMR_ELLIPSE: case U_WMR_EXTTEXTOUT:
@@ -186,6 +187,18 @@ void playWmfRecord(Canvas &c, std::vector<bool> &used, const char *rec, size_t s
         U_COLORREF color;
         if (U_WMRSETTEXTCOLOR_get(rec, &color))
             c.dc.textColor = colorOf(color);
+        break;
+    }
+    case U_WMR_SETBKMODE: {
+        uint16_t mode = 0;
+        if (U_WMRSETBKMODE_get(rec, &mode))
+            c.dc.opaqueBackground = mode == U_OPAQUE;
+        break;
+    }
+    case U_WMR_SETBKCOLOR: {
+        U_COLORREF color;
+        if (U_WMRSETBKCOLOR_get(rec, &color))
+            c.dc.backgroundColor = colorOf(color);
         break;
     }
     case U_WMR_SETTEXTALIGN: {
