@@ -545,6 +545,9 @@ void Canvas::text(QPointF at, const QString &s, const std::vector<qreal> *dx)
         upright.rotate((full.determinant() < 0 ? 1 : -1) * dc.fontEscapement / 10.0);
     upright.scale(std::hypot(full.m11(), full.m12()), std::hypot(full.m21(), full.m22()));
     p.setWorldTransform(upright);
+    const QRectF cell(x, y - m.ascent(), width, m.height());
+    if (dc.opaqueBackground)
+        p.fillRect(cell, dc.backgroundColor);
     if (dx && dx->size() >= size_t(s.size())) {
         qreal pos = x;
         for (qsizetype i = 0; i < s.size(); ++i) {
@@ -554,7 +557,7 @@ void Canvas::text(QPointF at, const QString &s, const std::vector<qreal> *dx)
     } else {
         p.drawText(QPointF(x, y), s);
     }
-    mTextBounds |= upright.mapRect(QRectF(x, y - m.ascent(), width, m.height()));
+    mTextBounds |= upright.mapRect(cell);
     p.restore();
     if (fromCurrent)
         dc.current = at + QPointF(width, 0);

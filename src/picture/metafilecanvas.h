@@ -82,6 +82,9 @@ struct DcState {
     uint8_t charset = 0;
     QColor textColor{Qt::black};
     uint32_t textAlign = 0;
+    // With an opaque background the text's cell is filled first.
+    bool opaqueBackground = false;
+    QColor backgroundColor{Qt::white};
     Qt::FillRule fillRule = Qt::OddEvenFill;
     QPointF current;
     uint32_t mapMode = U_MM_TEXT;

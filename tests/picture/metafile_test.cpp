@@ -490,3 +490,59 @@ TEST(MetafilePlayer, PathFiguresGoOnFromTheCurrentPosition)
     EXPECT_TRUE(inked(img, 15, 50));
     EXPECT_FALSE(inked(img, 50, 50));
 }
+
+// Text drawn after the opaque background mode stands on a box of the
+// background colour as large as its cell, in both formats; the transparent
+// mode leaves the box out. The fixture draws ".." 40 pixels high at (10, 10),
+// top aligned: a cell of about 25 × 47 pixels whose top left has no ink.
+TEST(MetafilePlayer, OpaqueBackgroundFillsTheTextCell)
+{
+    constexpr QRgb kWhite = 0xFFFFFFFF, kNone = 0;
+    auto emf = [](std::initializer_list<int> modes, QRgb background) {
+        Emf e(100);
+        e.font(1, 40).select(1);
+        if (background != kWhite)
+            e.rec(U_EMR_SETBKCOLOR, {Emf::rgb(background)});
+        for (int mode : modes)
+            e.rec(U_EMR_SETBKMODE, {mode});
+        return e.text(U_EMR_EXTTEXTOUTA, QPoint(10, 10), "..", 2).end();
+    };
+    auto wmf = [](std::initializer_list<int> modes, QRgb background) {
+        Wmf w;
+        w.rec(0x020B, {0, 0}).rec(0x020C, {100, 100}); // window (0, 0), 100 × 100
+        w.rec(0x02FB, {-40, 0, 0, 0, 400, 0, 0, 0, 0}, QByteArray("DejaVu Sans\0", 12)).select(0);
+        if (background != kWhite)
+            w.rec(0x0201, {qRed(background) | qGreen(background) << 8, qBlue(background)}); // SetBkColor
+        for (int mode : modes)
+            w.rec(0x0102, {mode}); // SetBkMode
+        return w.rec(0x0A32, {10, 10, 2, 0}, QByteArray("..", 2)).end(); // ExtTextOut at (10, 10)
+    };
+    struct Case {
+        const char *name;
+        const char *format;
+        QByteArray bytes;
+        QRgb box;
+    };
+    const Case cases[] = {
+        {"emf opaque in blue", "emf", emf({U_OPAQUE}, kBlue), kBlue},
+        {"emf opaque in the default white", "emf", emf({U_OPAQUE}, kWhite), kWhite},
+        {"emf transparent again", "emf", emf({U_OPAQUE, U_TRANSPARENT}, kBlue), kNone},
+        {"emf mode never set", "emf", emf({}, kBlue), kNone},
+        {"wmf opaque in red", "wmf", wmf({U_OPAQUE}, kRed), kRed},
+        {"wmf opaque in the default white", "wmf", wmf({U_OPAQUE}, kWhite), kWhite},
+        {"wmf transparent again", "wmf", wmf({U_OPAQUE, U_TRANSPARENT}, kRed), kNone},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage img = drawn(c.bytes, c.format, QSize(100, 100));
+        for (QPoint inCell : {QPoint(12, 12), QPoint(32, 12), QPoint(12, 54)})
+            EXPECT_EQ(img.pixel(inCell), c.box) << inCell.x() << ", " << inCell.y();
+        for (QPoint outside : {QPoint(7, 30), QPoint(40, 30), QPoint(20, 62)})
+            EXPECT_EQ(img.pixel(outside), kNone) << outside.x() << ", " << outside.y();
+        int ink = 0; // the dots are still drawn over the box
+        for (int y = 10; y < 57; ++y)
+            for (int x = 10; x < 35; ++x)
+                ink += qGray(img.pixel(x, y)) < 64 && qAlpha(img.pixel(x, y)) > 192;
+        EXPECT_GT(ink, 20);
+    }
+}
