@@ -3,6 +3,7 @@
 // format's message, and nothing crashes or hangs.
 
 #include "picture/apperror.h"
+#include "picture/corpora.h"
 #include "picture/graphic.h"
 #include "picture/imagecodecs.h"
 #include "support/picturefixtures.h"
@@ -23,11 +24,6 @@ using namespace sleevo;
 using namespace sleevo::test;
 
 namespace {
-
-QString corpus(const QString &folder)
-{
-    return QStringLiteral(SLEEVO_CORPORA_DIR "/") + folder;
-}
 
 QFileInfoList filesOf(const QString &folder, const QString &pattern)
 {
@@ -86,6 +82,8 @@ bool hasOwnGamma(const QByteArray &png)
 // drawn with it, so there only the transparency must agree.
 TEST(PngSuite, PrimaryFilesMatchTheirExpectedImages)
 {
+    if (const std::string missing = missingCorpus(QStringLiteral("pngsuite")); !missing.empty())
+        GTEST_SKIP() << missing;
     for (const QFileInfo &file : filesOf(QStringLiteral("pngsuite/primary"), QStringLiteral("*.png"))) {
         SCOPED_TRACE(file.fileName().toStdString());
         const QByteArray bytes = bytesOf(file);
@@ -171,6 +169,8 @@ QImage sixteenBitReference(const QByteArray &png)
 // non-interlaced twin.
 TEST(PngSuite, SixteenBitFilesKeepTheirValues)
 {
+    if (const std::string missing = missingCorpus(QStringLiteral("pngsuite")); !missing.empty())
+        GTEST_SKIP() << missing;
     for (const QFileInfo &file : filesOf(QStringLiteral("pngsuite/16bit"), QStringLiteral("*.png"))) {
         SCOPED_TRACE(file.fileName().toStdString());
         const QByteArray bytes = bytesOf(file);
@@ -186,6 +186,8 @@ TEST(PngSuite, SixteenBitFilesKeepTheirValues)
 
 TEST(PngSuite, CorruptFilesAreRefused)
 {
+    if (const std::string missing = missingCorpus(QStringLiteral("pngsuite")); !missing.empty())
+        GTEST_SKIP() << missing;
     for (const QFileInfo &file : filesOf(QStringLiteral("pngsuite/corrupt"), QStringLiteral("*.png"))) {
         SCOPED_TRACE(file.fileName().toStdString());
         EXPECT_EQ(messageOf([&] { loadPicture(file.filePath()); }), "PNG image is not valid");
@@ -197,6 +199,8 @@ TEST(PngSuite, CorruptFilesAreRefused)
 // (the references round some palette entries and 5-bit channels another way).
 TEST(BmpSuite, GoodFilesMatchTheirReferences)
 {
+    if (const std::string missing = missingCorpus(QStringLiteral("bmpsuite")); !missing.empty())
+        GTEST_SKIP() << missing;
     int compared = 0;
     for (const QFileInfo &file : filesOf(QStringLiteral("bmpsuite/g"), QStringLiteral("*.bmp"))) {
         SCOPED_TRACE(file.fileName().toStdString());
@@ -222,6 +226,8 @@ TEST(BmpSuite, GoodFilesMatchTheirReferences)
 
 TEST(BmpSuite, BadFilesAreRefusedAndQuestionableOnesAnswered)
 {
+    if (const std::string missing = missingCorpus(QStringLiteral("bmpsuite")); !missing.empty())
+        GTEST_SKIP() << missing;
     for (const QFileInfo &file : filesOf(QStringLiteral("bmpsuite/b"), QStringLiteral("*.bmp"))) {
         SCOPED_TRACE(file.fileName().toStdString());
         EXPECT_EQ(messageOf([&] { loadPicture(file.filePath()); }), "Bitmap image is not valid");
@@ -238,6 +244,8 @@ TEST(BmpSuite, BadFilesAreRefusedAndQuestionableOnesAnswered)
 // damaged ones draw what is sound or give the message.
 TEST(MetafileSamples, DrawOrGiveTheirMessage)
 {
+    if (const std::string missing = missingCorpus(QStringLiteral("metafile")); !missing.empty())
+        GTEST_SKIP() << missing;
     const struct {
         const char *folder;
         const char *pattern;
