@@ -1,6 +1,8 @@
 // The public conformance suites (PngSuite, the BMP Suite, metafile samples):
 // every valid file decodes to its reference pixels, every bad one gives its
-// format's message, and nothing crashes or hangs.
+// format's message or draws what is sound, and nothing crashes or hangs; they
+// skip where the suites are not. Bitmaps with the flaws found in the wild are
+// made here.
 
 #include "picture/apperror.h"
 #include "picture/corpora.h"
