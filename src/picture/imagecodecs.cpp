@@ -8,13 +8,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QtEndian>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -404,7 +402,7 @@ QImage decodeGif(const QByteArray &bytes)
     }
 }
 
-// ---- BMP and ICO, read by Qt's readers with the format forced
+// ---- ICO, read by Qt's reader with the format forced
 
 namespace {
 
@@ -430,239 +428,6 @@ QImage readForced(const QByteArray &bytes, const char *format, const QString &da
 }
 
 } // namespace
-
-namespace {
-
-// A channel of n bits widened to 8 with its high bits repeated below, so that
-// full scale stays 255; a wider channel keeps its top 8 bits.
-int widenChannel(quint32 value, int bits)
-{
-    if (bits <= 0)
-        return 0;
-    if (bits >= 8)
-        return int(value >> (bits - 8));
-    int wide = 0;
-    for (int filled = 0; filled < 8; filled += bits)
-        wide |= int((value << 8 >> bits) >> filled);
-    return wide & 0xFF;
-}
-
-struct ChannelMask {
-    quint32 mask = 0;
-    int shift = 0;
-    int bits = 0;
-    // False for a mask whose bits are not one run.
-    bool set(quint32 m)
-    {
-        mask = m;
-        shift = m ? qCountTrailingZeroBits(m) : 0;
-        bits = qPopulationCount(m);
-        return !m || ((m >> shift) & ((m >> shift) + 1)) == 0;
-    }
-    int of(quint32 pixel) const { return widenChannel((pixel & mask) >> shift, bits); }
-};
-
-quint32 readLe32(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-quint16 readLe16(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
-
-// The fields of a bitmap with an information header of 40 bytes or more that
-// the checks below read.
-struct BitmapHeader {
-    static constexpr qsizetype kFileHeader = 14;
-    enum { biRgb = 0, biRle8 = 1, biRle4 = 2, biBitfields = 3, biAlphaBitfields = 6 };
-    qint64 fileSize, offset, headerSize, width, height, sizeImage, paletteSize;
-    bool topDown;
-    int bitCount, planes;
-    quint32 compression;
-    qint32 density[2];
-
-    static std::optional<BitmapHeader> of(const QByteArray &bytes)
-    {
-        if (bytes.size() < kFileHeader + 40 || !bytes.startsWith("BM"))
-            return std::nullopt;
-        BitmapHeader h;
-        h.headerSize = readLe32(bytes, 14);
-        if (h.headerSize < 40)
-            return std::nullopt; // the old core header: left to Qt's reader
-        h.fileSize = readLe32(bytes, 2);
-        h.offset = readLe32(bytes, 10);
-        h.width = qint32(readLe32(bytes, 18));
-        const qint64 height = qint32(readLe32(bytes, 22));
-        h.height = std::abs(height);
-        h.topDown = height < 0;
-        h.planes = readLe16(bytes, 26);
-        h.bitCount = readLe16(bytes, 28);
-        h.compression = readLe32(bytes, 30);
-        h.sizeImage = readLe32(bytes, 34);
-        h.density[0] = qint32(readLe32(bytes, 38));
-        h.density[1] = qint32(readLe32(bytes, 42));
-        const qint64 colours = readLe32(bytes, 46);
-        h.paletteSize = h.bitCount <= 8 ? (colours ? colours : qint64(1) << h.bitCount) : 0;
-        return h;
-    }
-};
-
-// More pixels a metre than any device has: 25400 a inch.
-constexpr qint32 kMaxBitmapDensity = 1'000'000;
-
-// What Qt's reader lets pass but the format forbids: sizes beyond the file, an
-// absurd resolution, palette indices beyond the palette, run-length codes that
-// write beyond the picture, and run-length pictures stored top-down.
-void checkBitmap(const BitmapHeader &h, const QByteArray &bytes, const AppError &damaged)
-{
-    const qint64 size = bytes.size();
-    if ((h.fileSize != 0 && h.fileSize > size) || h.offset > size || h.sizeImage > size - h.offset)
-        throw damaged;
-    for (qint32 d : h.density) {
-        if (d < 0 || d > kMaxBitmapDensity)
-            throw damaged;
-    }
-    if ((h.bitCount != 1 && h.bitCount != 2 && h.bitCount != 4 && h.bitCount != 8) || h.width <= 0)
-        return;
-    const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
-    auto index = [&](int i) {
-        if (i >= h.paletteSize)
-            throw damaged;
-    };
-
-    const bool rle = h.compression == BitmapHeader::biRle8 || h.compression == BitmapHeader::biRle4;
-    if (!rle) {
-        if (h.compression != BitmapHeader::biRgb)
-            return;
-        const int bits = h.bitCount;
-        const qint64 stride = (h.width * bits + 31) / 32 * 4;
-        const qint64 rows = std::min(h.height, (size - h.offset) / stride);
-        for (qint64 y = 0; y < rows; ++y) {
-            const uchar *row = data + h.offset + y * stride;
-            for (qint64 x = 0; x < h.width; ++x) {
-                const qint64 bit = x * bits;
-                index((row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1));
-            }
-        }
-        return;
-    }
-
-    if (h.topDown)
-        throw damaged;
-    const bool four = h.compression == BitmapHeader::biRle4;
-    qint64 x = 0, y = 0, pos = h.offset;
-    // Pixels written at (x, y) onwards: inside the picture, of palette colours.
-    auto run = [&](qint64 count, auto colourOf) {
-        if (y >= h.height || x + count > h.width)
-            throw damaged;
-        for (qint64 i = 0; i < count; ++i)
-            index(colourOf(i));
-        x += count;
-    };
-    while (pos + 1 < size) {
-        const int n = data[pos], c = data[pos + 1];
-        pos += 2;
-        if (n > 0) {
-            run(n, [&](qint64 i) { return four ? (i % 2 ? c & 15 : c >> 4) : c; });
-        } else if (c == 0) {
-            x = 0;
-            ++y;
-        } else if (c == 1) {
-            return;
-        } else if (c == 2) {
-            if (pos + 1 >= size)
-                throw damaged;
-            x += data[pos];
-            y += data[pos + 1];
-            pos += 2;
-            if (x > h.width || y > h.height)
-                throw damaged;
-        } else {
-            const qint64 bytesUsed = four ? (c + 1) / 2 : c;
-            if (pos + bytesUsed > size)
-                throw damaged;
-            const uchar *p = data + pos;
-            run(c, [&](qint64 i) { return four ? (i % 2 ? p[i / 2] & 15 : p[i / 2] >> 4) : p[i]; });
-            pos += (bytesUsed + 1) / 2 * 2;
-        }
-    }
-}
-
-// Bitmaps of 16 bits a pixel, plain (5-5-5) or with colour masks. Qt's reader
-// widens their channels by shifting alone, so white came out grey.
-// std::nullopt when the file is some other kind of bitmap.
-std::optional<QImage> decodeBmp16(const BitmapHeader &h, const QByteArray &bytes, const AppError &damaged)
-{
-    if (h.headerSize > 124 || h.bitCount != 16
-        || (h.compression != BitmapHeader::biRgb && h.compression != BitmapHeader::biBitfields
-            && h.compression != BitmapHeader::biAlphaBitfields))
-        return std::nullopt;
-    if (!pictureSizeAllowed(h.width, h.height) || h.planes != 1)
-        throw damaged;
-
-    // The masks follow a 40-byte header, or stand inside a longer one.
-    ChannelMask red, green, blue, alpha;
-    bool contiguous = true;
-    if (h.compression == BitmapHeader::biRgb) {
-        red.set(0x7C00);
-        green.set(0x03E0);
-        blue.set(0x001F);
-    } else {
-        const qsizetype masks = BitmapHeader::kFileHeader + 40;
-        const int count = h.compression == BitmapHeader::biAlphaBitfields || h.headerSize >= 56 ? 4 : 3;
-        if (bytes.size() < masks + count * 4)
-            throw damaged;
-        contiguous = red.set(readLe32(bytes, masks)) && green.set(readLe32(bytes, masks + 4))
-            && blue.set(readLe32(bytes, masks + 8)) && (count < 4 || alpha.set(readLe32(bytes, masks + 12)));
-    }
-    if (!contiguous || ((red.mask | green.mask | blue.mask | alpha.mask) >> 16) != 0)
-        throw damaged;
-
-    const qint64 stride = (h.width * 16 + 31) / 32 * 4;
-    if (h.offset < BitmapHeader::kFileHeader + h.headerSize || h.offset + stride * h.height > bytes.size())
-        throw damaged;
-
-    QImage out(int(h.width), int(h.height), QImage::Format_ARGB32);
-    if (out.isNull())
-        throw std::bad_alloc();
-    for (int y = 0; y < out.height(); ++y) {
-        const uchar *src = reinterpret_cast<const uchar *>(bytes.constData()) + h.offset
-            + stride * (h.topDown ? y : out.height() - 1 - y);
-        QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const quint32 p = qFromLittleEndian<quint16>(src + 2 * x);
-            dst[x] = qRgba(red.of(p), green.of(p), blue.of(p), alpha.mask ? alpha.of(p) : 255);
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-QImage decodeBmp(const QByteArray &bytes)
-{
-    const AppError damaged(QStringLiteral("Bitmap image is not valid"));
-    std::optional<QImage> direct;
-    if (const std::optional<BitmapHeader> header = BitmapHeader::of(bytes)) {
-        checkBitmap(*header, bytes, damaged);
-        direct = decodeBmp16(*header, bytes, damaged);
-    }
-    // Run-length coding stands for at most 255 pixels in two bytes.
-    QImage image = direct ? *std::move(direct)
-                          : readForced(bytes, "bmp", damaged.message(), 128).convertToFormat(QImage::Format_ARGB32);
-    // Every pixel of the bottom-left pixel's colour is not drawn.
-    const QRgb key = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] == key)
-                row[x] = 0;
-        }
-    }
-    return image;
-}
 
 QImage decodeIco(const QByteArray &bytes)
 {

@@ -2,6 +2,7 @@
 // renderer's drawing of the same file (made by scripts/make-metafile-references.sh).
 
 #include "picture/apperror.h"
+#include "picture/corpora.h"
 #include "picture/graphic.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ using namespace sleevo;
 
 namespace {
 
-const QString kCorpus = QStringLiteral(SLEEVO_METAFILE_CORPUS);
+const QString kCorpus = sleevo::test::corpus(QStringLiteral("metafile"));
 const QString kReferences = QStringLiteral(SLEEVO_METAFILE_REFERENCES);
 
 // A WMF with neither a placeable header nor a window: the reference renderer
@@ -190,8 +191,8 @@ double fidelity(const QString &path, const QImage &reference, QString *problem)
 
 TEST(MetafileFidelity, CorpusDrawsAsTheReferenceDoes)
 {
-    if (!QDir(kCorpus).exists())
-        GTEST_SKIP() << "no corpus at " << kCorpus.toStdString();
+    if (const std::string missing = sleevo::test::missingCorpus(QStringLiteral("metafile")); !missing.empty())
+        GTEST_SKIP() << missing;
     const bool report = std::getenv("SLEEVO_FIDELITY_REPORT") != nullptr;
     int counts[3] = {};
     int files = 0;
@@ -228,9 +229,10 @@ TEST(MetafileFidelity, CorpusDrawsAsTheReferenceDoes)
 // Damaged files give the message or draw what is sound; they never crash or hang.
 TEST(MetafileFidelity, DamagedFilesAreRefusedOrDrawn)
 {
+    if (const std::string missing = sleevo::test::missingCorpus(QStringLiteral("metafile/emf-corrupted"));
+        !missing.empty())
+        GTEST_SKIP() << missing;
     const QDir folder(kCorpus + "/emf-corrupted");
-    if (!folder.exists())
-        GTEST_SKIP() << "no corpus";
     for (const QString &name : folder.entryList({"*.emf"}, QDir::Files, QDir::Name)) {
         SCOPED_TRACE(name.toStdString());
         QFile file(folder.filePath(name));
