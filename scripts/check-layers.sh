@@ -17,8 +17,9 @@ surface   picture platform surface
 mover     picture platform mover
 document  picture platform document
 output    picture platform surface document output
-app       picture platform surface mover document output app
-batch     picture platform surface mover document output app batch
+tracklist picture platform surface document tracklist
+app       picture platform surface mover document output tracklist app
+batch     picture platform surface mover document output tracklist app batch
 '
 
 awk -v layers="$LAYERS" '
