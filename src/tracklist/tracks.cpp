@@ -163,8 +163,9 @@ TrackList parseCueSheet(const QString &text, const AudioLength &audioLength)
     std::vector<CueTrack> tracks;
     QString file;
     for (const QString &line : linesOf(text)) {
-        const auto [word, rest] = command(line);
-        const auto is = [&](const char *w) { return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+        const auto split = command(line);
+        const QStringView word = split.first, rest = split.second;
+        const auto is = [word](const char *w) { return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
         if (is("FILE")) {
             file = cueFileName(rest);
         } else if (is("TRACK")) {
