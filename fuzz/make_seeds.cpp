@@ -80,5 +80,20 @@ int main(int argc, char **argv)
     for (const QString &f : QDir(root + "/labelfile").entryList(QDir::Files))
         QFile::copy(root + "/labelfile/" + f, root + "/profile/" + f);
     put(root + "/profile", "config.ini", "[config]\nopenpath=/a/\nImagepath=/b/\nsavepath=/c/\n");
+
+    // Track lists of each kind, in each encoding label files are read in.
+    const QString tracks = root + "/tracklist";
+    put(tracks, "album.cue",
+        "REM GENRE Rock\r\nPERFORMER \"The Band\"\r\nTITLE \"Live & Loud\"\r\nFILE \"live.wav\" WAVE\r\n"
+        "  TRACK 01 AUDIO\r\n    TITLE \"Opening\"\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n"
+        "  TRACK 02 AUDIO\r\n    TITLE Unquoted title\r\n    PERFORMER \"Guest\"\r\n    INDEX 01 64:07:45\r\n"
+        "FILE \"second.flac\" FLAC\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+    put(tracks, "mix.m3u8",
+        "\xEF\xBB\xBF#EXTM3U\n#PLAYLIST:Road Mix\n#EXTART:Various\n#EXTINF:215,Artist - Caf\xC3\xA9\n"
+        "C:\\music\\a.mp3\n#EXTINF:-1,Radio\nhttp://radio.example/stream\nfile:///music/b%20c.flac\nplain.ogg\n");
+    put(tracks, "latin.m3u", "#EXTINF:61,Na\xEFve \x96 \x80\r\nn.mp3\r\n");
+    put(tracks, "radio.pls",
+        "[playlist]\nFile1=a.mp3\nTitle1=First\nLength1=61\nFile10=b.ogg\nLength10=-1\nNumberOfEntries=2\n");
+    put(tracks, "titles.txt", QByteArray("\xFF\xFE", 2) + QByteArray("O\0n\0e\0\n\0\n\0T\0w\0o\0", 16));
     return 0;
 }

@@ -18,7 +18,8 @@ platform  picture document platform
 surface   picture document output platform surface
 mover     picture document platform mover
 print     picture document output platform print
-app       picture document output platform surface mover print app
+tracklist picture document tracklist
+app       picture document output platform surface mover print tracklist app
 batch     picture document output batch
 '
 

@@ -8,6 +8,7 @@ PACKAGES="
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev libpng-dev libgif-dev zlib1g-dev libuemf-dev libjpeg-turbo-progs
+  libtag1-dev
   libx11-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool imagemagick x11-xserver-utils

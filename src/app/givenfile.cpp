@@ -4,6 +4,7 @@
 #include "platform/dispatch.h"
 #include "picture/graphic.h"
 #include "document/paths.h"
+#include "tracklist/tracklistfile.h"
 
 #include <QFileInfo>
 
@@ -11,6 +12,8 @@ namespace sleevo {
 
 FileKind kindOfFile(const QString &path)
 {
+    if (QFileInfo(path).isDir() || isTrackListFileName(path))
+        return FileKind::TrackList;
     const QString name = fileNameOf(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
@@ -59,7 +62,9 @@ QString helpText()
                           "Design printable labels for discs and their cases.\n"
                           "\n"
                           "FILE is a label file (*.lbl) to open, or a picture (%1)\n"
-                          "to start a new label with as its background.\n"
+                          "to start a new label with as its background, or a track list\n"
+                          "(*.cue *.m3u *.m3u8 *.pls *.txt, or a folder of music) to start\n"
+                          "one with its tracks.\n"
                           "\n"
                           "  -h, --help     show this help and exit\n"
                           "      --version  show the version and exit\n")
@@ -73,6 +78,11 @@ QString versionText()
 
 void openGivenFile(TSleevoForm &form, const QString &path)
 {
+    // Its reader tells a folder of music, a device or a pipe from a track list.
+    if (kindOfFile(path) == FileKind::TrackList) {
+        form.AddTrackList(QFileInfo(path).absoluteFilePath());
+        return;
+    }
     requireReadableFile(path);
     // The picture's load step changes the current folder first: keep the name whole.
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -83,6 +93,7 @@ void openGivenFile(TSleevoForm &form, const QString &path)
     case FileKind::Picture:
         form.SelectImageFile(absolute);
         break;
+    case FileKind::TrackList:
     case FileKind::Other:
         throw AppError(QStringLiteral("\"%1\" is neither a label file nor a picture").arg(path));
     }

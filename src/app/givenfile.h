@@ -7,8 +7,9 @@ namespace sleevo {
 
 class TSleevoForm;
 
-// What the program makes of a file given to it, by the file name's extension.
-enum class FileKind { Label, Picture, Other };
+// What the program makes of a file given to it, by the file name's extension; a
+// folder is one of music, whose files make a track list.
+enum class FileKind { Label, Picture, TrackList, Other };
 FileKind kindOfFile(const QString &path);
 
 // The program's arguments, without its own name.
@@ -23,8 +24,9 @@ CommandLine parseCommandLine(const QStringList &arguments);
 QString helpText();
 QString versionText();
 
-// Opens a label file as Open does, or loads a picture as "Select Image" does.
-// Raises AppError for a file that does not exist or is neither.
+// Opens a label file as Open does, loads a picture as "Select Image" does, or
+// adds a track list's items. Raises AppError for a file that does not exist or
+// is none of them.
 void openGivenFile(TSleevoForm &form, const QString &path);
 
 // Runs what the command line asks for once the window exists, reporting its

@@ -98,6 +98,7 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     new TDropTarget(this);
 
     createControls();
+    CreateTrackListMenu();
     FormCreate(this);
     ResetHistory();
     setCommandObserver([this] { RecordDesignStep(); });

@@ -137,6 +137,11 @@ public:
     void ColorSpeedButtonClick(QObject *Sender);
     void TextCheckListBoxClick(QObject *Sender);
     void ItemClick(QObject *Sender);
+    // A track list's items, added as one step: "Add track list…" in the item
+    // list's menu, or a file or folder given to the window.
+    void AddTrackListClick(QObject *Sender);
+    void AddTrackList(const QString &path);
+    TFileDialog OpenTrackListDialog;
 
     // Background picture.
     void SelectSpeedButtonClick(QObject *Sender);
@@ -199,6 +204,7 @@ private:
     void anchor(QWidget *widget, bool right);
     void wireHandlers();
     void CreateItemSlots();
+    void CreateTrackListMenu();
     bool SelectionPrelude(QObject *Sender);
     void FocusItemList();
     TItemLabel *ItemOfEntry(int index) const;

@@ -57,7 +57,9 @@ TEST(GivenFileTest, KindByExtension)
     const std::pair<const char *, FileKind> cases[] = {
         {"/a/disc.lbl", FileKind::Label},     {"/a/DISC.LBL", FileKind::Label},
         {"/a/cover.JPEG", FileKind::Picture}, {"/a/logo.wmf", FileKind::Picture},
-        {"/a/notes.txt", FileKind::Other},    {"/a.lbl/noextension", FileKind::Other},
+        {"/a/notes.doc", FileKind::Other},    {"/a.lbl/noextension", FileKind::Other},
+        {"/a/album.cue", FileKind::TrackList}, {"/a/mix.M3U8", FileKind::TrackList},
+        {"/a/radio.pls", FileKind::TrackList}, {"/a/titles.txt", FileKind::TrackList},
     };
     for (const auto &[path, kind] : cases) {
         SCOPED_TRACE(path);
@@ -140,13 +142,13 @@ TEST_F(GivenFileFormTest, CommandLinePictureStartsALabelWithThatBackground)
 
 TEST_F(GivenFileFormTest, CommandLineErrorsAreReportedAndTheWindowStartsEmpty)
 {
-    const QString text = writeFile(path("notes.txt"), "hello");
+    const QString text = writeFile(path("notes.doc"), "hello");
     const struct {
         QStringList arguments;
         QString report;
     } cases[] = {
         {{path("gone.lbl")}, "error: Cannot open file \"" + path("gone.lbl") + "\". No such file or directory."},
-        {{dir.path()}, "error: Cannot open file \"" + dir.path() + "\". Is a directory."},
+        {{dir.path()}, "error: The folder \"" + dir.path() + "\" holds no music."},
         {{text}, "error: \"" + text + "\" is neither a label file nor a picture."},
         {{"--fast"}, "error: Unexpected argument \"--fast\"; see sleevo --help."},
     };
@@ -191,7 +193,7 @@ TEST_F(GivenFileFormTest, DroppedPictureIsLoadedAsSelectImageWould)
 
 TEST_F(GivenFileFormTest, OtherDragsAreRefused)
 {
-    const QString text = writeFile(path("notes.txt"), "hello");
+    const QString text = writeFile(path("notes.doc"), "hello");
     EXPECT_FALSE(dragEnter({QUrl::fromLocalFile(text)}));
     EXPECT_FALSE(dragEnter({QUrl::fromLocalFile(text), QUrl::fromLocalFile(labelWithTwoItems())}));
     EXPECT_FALSE(dragEnter({QUrl(QStringLiteral("https://example.org/cover.png"))}));

@@ -1,0 +1,189 @@
+#include "tracklist/layout.h"
+
+#include "document/labeltypes.h"
+#include "document/itemrules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sleevo {
+
+namespace {
+
+constexpr double kDiscMarginMm = 3;
+constexpr double kCaseMarginMm = 5;
+// Between the two columns.
+constexpr double kColumnGapMm = 2;
+
+double pixelsOfMm(double mm, int ppi)
+{
+    return mm * ppi / 25.4;
+}
+
+// A run of the label across one band of text, [left, right] in real pixels.
+struct Cell {
+    int top;
+    double left, right;
+};
+
+// The runs of the area across the band [top, top + height): one, or two beside a
+// disc's hole; none where the band leaves the area.
+std::vector<Cell> bandCells(const LabelArea &area, int top, int height)
+{
+    const double y0 = top, y1 = top + height;
+    if (!area.disc()) {
+        const double lo = area.margin, hi = area.surface.width() - area.margin;
+        if (y0 < area.margin || y1 > area.surface.height() - area.margin)
+            return {};
+        return {{top, lo, hi}};
+    }
+    const double cx = area.surface.width() / 2.0, cy = area.surface.height() / 2.0;
+    const double outer = area.outerRadius();
+    const double far = std::max(std::abs(y0 - cy), std::abs(y1 - cy));
+    if (far >= outer)
+        return {};
+    const double half = std::sqrt(outer * outer - far * far);
+    const QRectF hole(area.hole);
+    const double hx = hole.center().x(), hy = hole.center().y(), inner = area.innerRadius();
+    const double near = y0 <= hy && hy <= y1 ? 0 : std::min(std::abs(y0 - hy), std::abs(y1 - hy));
+    if (near >= inner)
+        return {{top, cx - half, cx + half}};
+    const double around = std::sqrt(inner * inner - near * near);
+    return {{top, cx - half, hx - around}, {top, hx + around, cx + half}};
+}
+
+// Places the boxes of sizes[from] up to sizes[to], in order, each centred in
+// the next cell from cells[cell] on that is wide enough; stops at the first that
+// finds none. Returns boxes with those placed added.
+std::vector<QRect> fill(const std::vector<QSize> &sizes, size_t from, size_t to,
+                        const std::vector<Cell> &cells, size_t &cell, std::vector<QRect> boxes)
+{
+    for (size_t i = from; i < to; ++i) {
+        const int w = sizes[i].width();
+        bool placed = false;
+        while (!placed && cell < cells.size()) {
+            const Cell &c = cells[cell++];
+            const int left = int(std::ceil(c.left)), right = int(std::floor(c.right));
+            if (right - left >= w) {
+                boxes.emplace_back(QPoint(left + (right - left - w) / 2, c.top), sizes[i]);
+                placed = true;
+            }
+        }
+        if (!placed)
+            break;
+    }
+    return boxes;
+}
+
+// The layout at one size in one or two columns; hasHeading puts sizes[0] alone
+// across the label above the columns.
+std::vector<QRect> place(const std::vector<QSize> &sizes, bool hasHeading, int columns,
+                         const LabelArea &area, int ppi)
+{
+    if (sizes.empty())
+        return {};
+    const int height = sizes.front().height();
+    const double top = area.disc() ? area.surface.height() / 2.0 - area.outerRadius() : area.margin;
+    int y = int(std::ceil(top));
+    std::vector<QRect> boxes;
+
+    // Across the whole label: the heading, then with one column the tracks.
+    std::vector<Cell> across;
+    for (int band = y; band + height <= area.surface.height(); band += height) {
+        for (const Cell &c : bandCells(area, band, height))
+            across.push_back(c);
+    }
+    size_t cell = 0;
+    if (hasHeading) {
+        boxes = fill(sizes, 0, 1, across, cell, {});
+        if (boxes.empty())
+            return {};
+        // Whatever follows starts below it.
+        while (cell < across.size() && across[cell].top <= boxes.front().top())
+            ++cell;
+    }
+    const size_t placed = boxes.size();
+    if (columns == 1)
+        return fill(sizes, placed, sizes.size(), across, cell, std::move(boxes));
+
+    // Two columns below the heading: down the left half, then down the right.
+    const double middle = area.surface.width() / 2.0, gap = pixelsOfMm(kColumnGapMm, ppi) / 2;
+    std::vector<Cell> halves;
+    for (int side = 0; side < 2; ++side) {
+        for (size_t i = cell; i < across.size(); ++i) {
+            Cell c = across[i];
+            if (side == 0)
+                c.right = std::min(c.right, middle - gap);
+            else
+                c.left = std::max(c.left, middle + gap);
+            if (c.right > c.left)
+                halves.push_back(c);
+        }
+    }
+    size_t half = 0;
+    return fill(sizes, placed, sizes.size(), halves, half, std::move(boxes));
+}
+
+} // namespace
+
+LabelArea labelAreaOf(int type, int ppi)
+{
+    const LabelTypeInfo &info = labelTypeInfo(type);
+    const int side = pixelsFromHundredthsMm(ppi, info.size);
+    LabelArea area;
+    area.surface = QSize(side, side);
+    if (info.holeSize > 0) {
+        const int hole = pixelsFromHundredthsMm(ppi, info.holeSize);
+        area.hole = QRect((side - hole) / 2, (side - hole) / 2, hole, hole);
+        area.margin = pixelsOfMm(kDiscMarginMm, ppi);
+    } else {
+        area.margin = pixelsOfMm(kCaseMarginMm, ppi);
+    }
+    return area;
+}
+
+std::vector<QRect> layoutAtSize(const QString &heading, const QStringList &tracks, TFont font,
+                                const LabelArea &area, int ppi, int points)
+{
+    font.size = points;
+    const QFont drawn = toQFont(font, ppi);
+    std::vector<QSize> sizes;
+    sizes.reserve(size_t(tracks.size()) + 1);
+    if (!heading.isEmpty())
+        sizes.push_back(measureItemText(heading, drawn));
+    for (const QString &line : tracks)
+        sizes.push_back(measureItemText(line, drawn));
+    // One column where it fits; else two; else whichever holds more.
+    std::vector<QRect> one = place(sizes, !heading.isEmpty(), 1, area, ppi);
+    if (one.size() == sizes.size())
+        return one;
+    std::vector<QRect> two = place(sizes, !heading.isEmpty(), 2, area, ppi);
+    return two.size() > one.size() ? two : one;
+}
+
+TrackLayout layoutTrackList(const QString &heading, const QStringList &tracks, TFont font,
+                            const LabelArea &area, int ppi, int freeSlots)
+{
+    // The heading takes the first free slot, the tracks as many of the rest.
+    const QString head = freeSlots > 0 ? heading : QString();
+    const int trackSlots = std::max(0, freeSlots - (head.isEmpty() ? 0 : 1));
+    const QStringList offered = tracks.mid(0, std::min(int(tracks.size()), trackSlots));
+    const size_t wanted = size_t(offered.size()) + (head.isEmpty() ? 0 : 1);
+
+    // The largest size at which every offered line fits; else the most lines at
+    // the smallest size.
+    TrackLayout best;
+    best.points = kSmallestTrackPoints;
+    for (int points = kLargestTrackPoints; wanted > 0 && points >= kSmallestTrackPoints; --points) {
+        std::vector<QRect> boxes = layoutAtSize(head, offered, font, area, ppi, points);
+        if (boxes.size() == wanted || points == kSmallestTrackPoints) {
+            best.points = points;
+            best.boxes = std::move(boxes);
+            break;
+        }
+    }
+    best.tracks = std::max(0, int(best.boxes.size()) - (head.isEmpty() ? 0 : 1));
+    return best;
+}
+
+} // namespace sleevo

@@ -1,0 +1,144 @@
+// A track list given to the window: dropped, named on the command line or chosen
+// with "Add track list…"; its items are ordinary items, added as one step.
+
+#include "app/givenfile.h"
+#include "support/documentfixture.h"
+#include "tracklist/layout.h"
+#include "tracklist/tracklistfile.h"
+
+#include <QCoreApplication>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace sleevo;
+using namespace sleevo::test;
+
+namespace {
+
+const QByteArray kCue = "PERFORMER \"The Band\"\nTITLE \"Album\"\nFILE \"a.wav\" WAVE\n"
+                        "TRACK 01 AUDIO\nTITLE \"Intro\"\nINDEX 01 00:00:00\n"
+                        "TRACK 02 AUDIO\nTITLE \"Rock & Roll\"\nINDEX 01 03:10:00\n"
+                        "TRACK 03 AUDIO\nTITLE \"Outro\"\nINDEX 01 07:00:00\n";
+
+class TrackListFormTest : public DocumentFixture {
+protected:
+    QString cue() { return label("album.cue", kCue); }
+    void drop(const QString &file)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &event);
+        QCoreApplication::sendPostedEvents();
+    }
+    QStringList entryTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < itemCount(); ++i)
+            texts << form->TextCheckListBox->text(i);
+        return texts;
+    }
+    const QStringList kItems{"Album - The Band", "1. Intro (3:10)", "2. Rock && Roll (3:50)", "3. Outro"};
+};
+
+} // namespace
+
+TEST_F(TrackListFormTest, DroppedCueAddsItemsAsOneStep)
+{
+    dispatchEvent([&] { insertText("kept"); });
+    dialogs->calls.clear();
+    TFont chosen;
+    chosen.name = QStringLiteral("DejaVu Serif");
+    chosen.style = fsBold;
+    form->FontDialog.Font = chosen;
+    form->ColorDialog.Color = 0x0000FF;
+
+    drop(cue());
+    EXPECT_TRUE(dialogs->calls.isEmpty()) << dialogs->calls.join('\n').toStdString();
+    EXPECT_EQ(entryTexts(), QStringList{"kept"} + kItems);
+    EXPECT_EQ(marks(), QList<bool>({false, true, true, true, true})) << "the new items are the selection";
+    EXPECT_EQ(form->TextCheckListBox->itemIndex(), 1);
+    EXPECT_EQ(form->windowTitle(), "Sleevo - [new*]");
+
+    // Ordinary items, in the font last chosen at the size that fits, where the
+    // layout put them.
+    const TrackLayout layout = layoutTrackList(kItems[0], kItems.mid(1), chosen,
+                                               labelAreaOf(0, form->ppi()), form->ppi(), 99);
+    ASSERT_EQ(layout.boxes.size(), 4u);
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        TItemLabel *item = entryItem(i);
+        EXPECT_FALSE(item->isHidden());
+        EXPECT_EQ(item->text(), kItems[i - 1]);
+        EXPECT_TRUE(item->autoSize());
+        EXPECT_EQ(item->itemFont().name, chosen.name);
+        EXPECT_EQ(item->itemFont().style, fsBold);
+        EXPECT_EQ(item->itemFont().size, layout.points);
+        EXPECT_EQ(item->itemFont().color, 0x0000FF);
+        EXPECT_EQ(item->geometry(), layout.boxes[size_t(i) - 1]);
+        EXPECT_TRUE(item->OnClick);
+    }
+    EXPECT_EQ(layout.points, kLargestTrackPoints);
+
+    // One Ctrl+Z takes the whole list away and leaves the item before it.
+    dispatchEvent([&] { form->UndoDesign(nullptr); });
+    EXPECT_EQ(entryTexts(), QStringList{"kept"});
+    EXPECT_EQ(std::count_if(form->ItemSlots.begin(), form->ItemSlots.end(),
+                            [](TItemLabel *s) { return !s->isHidden(); }), 1);
+    dispatchEvent([&] { form->RedoDesign(nullptr); });
+    EXPECT_EQ(entryTexts(), QStringList{"kept"} + kItems);
+}
+
+TEST_F(TrackListFormTest, CommandLineAndMenuAddTheList)
+{
+    startWith(*form, parseCommandLine({cue()}));
+    EXPECT_TRUE(dialogs->calls.isEmpty()) << dialogs->calls.join('\n').toStdString();
+    EXPECT_EQ(entryTexts(), kItems);
+    EXPECT_EQ(form->windowTitle(), "Sleevo - [new*]");
+
+    // "Add track list…": cancelled, nothing; chosen, the list again below.
+    createForm();
+    dialogs->cancelDialog();
+    dispatchEvent([&] { form->AddTrackListClick(form->TextCheckListBox); });
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
+    dialogs->answerFile(label("titles.txt", "One\n\nTwo\n"));
+    dispatchEvent([&] { form->AddTrackListClick(form->TextCheckListBox); });
+    EXPECT_EQ(entryTexts(), QStringList({"1. One", "2. Two"}));
+    EXPECT_EQ(form->OpenTrackListDialog.InitialDir, dir.path() + "/");
+    EXPECT_TRUE(form->OpenTrackListDialog.Filter.startsWith("Track Lists (*.cue *.m3u *.m3u8 *.pls *.txt)|"));
+}
+
+TEST_F(TrackListFormTest, FullSlotsAddWhatFitsAndSaySo)
+{
+    for (int i = 0; i < 98; ++i) {
+        dialogs->answerQuery(QStringLiteral("item %1").arg(i));
+        form->InsertSpeedButtonClick(form->InsertSpeedButton);
+    }
+    dispatchEvent([&] { form->AddTrackList(cue()); });
+    EXPECT_EQ(dialogs->calls.filter("notice:"), QStringList{"notice: Only 1 of 3 tracks fit on the label."});
+    EXPECT_EQ(itemCount(), 100);
+    EXPECT_EQ(entryTexts().mid(98), kItems.mid(0, 2));
+
+    // No free slot: the message, and nothing changes.
+    dialogs->calls.clear();
+    form->Modified = false;
+    dispatchEvent([&] { form->AddTrackList(cue()); });
+    EXPECT_EQ(dialogs->calls, QStringList{"notice: Only 0 of 3 tracks fit on the label."});
+    EXPECT_FALSE(form->Modified);
+}
+
+TEST_F(TrackListFormTest, RefusedFileAddsNothing)
+{
+    const QString big = label("big.m3u", QByteArray(kMaxTrackListBytes + 1, 'x'));
+    dispatchEvent([&] { form->AddTrackList(big); });
+    EXPECT_EQ(dialogs->calls, QStringList{"error: \"" + big + "\" is too large for a track list; it may be 1 MiB at most."});
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
+    EXPECT_EQ(form->history().undoable(), 0u);
+}

@@ -1,0 +1,69 @@
+#!/bin/bash
+# In the real window: a CUE sheet dragged from another program onto the window
+# adds its track list, one Ctrl+Z takes all of it away; and `sleevo album.cue`
+# starts with the list on the label.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+begin_test "$@"
+dragsource=$2
+
+cat > "$work/album.cue" <<'CUE'
+PERFORMER "The Band"
+TITLE "Smoke & Mirrors"
+FILE "album.wav" WAVE
+  TRACK 01 AUDIO
+    TITLE "First Song"
+    INDEX 01 00:00:00
+  TRACK 02 AUDIO
+    TITLE "Second Song"
+    INDEX 01 03:30:00
+CUE
+
+# ink: the darkest grey across the top of the disc, where the heading goes.
+ink() {
+    screenshot "$work/$1.png"
+    darkest "$work/$1.png" $((X + 46 + 146)) $((Y + 113 + 60)) 160 50
+}
+
+start_program "$1"
+wait_window '^Sleevo - \[new\]$'
+main=$WID
+before=$(ink before)
+
+QT_QPA_PLATFORM=xcb "$dragsource" "$work/album.cue" 1000 600 &
+source_pid=$!
+AT_EXIT="kill $source_pid 2>/dev/null"
+sleep 1
+xdotool mousemove 1040 640 mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((1040 - step * (1040 - X - 272) / 10)) $((640 - step * (640 - Y - 250) / 10))
+    sleep 0.1
+done
+xdotool mouseup 1
+WID=$main
+wait_window '^Sleevo - \[new\*\]$'
+dropped=$(ink dropped)
+kill "$source_pid"
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+z
+sleep 0.5
+undone=$(ink undone)
+title_undone=$(xdotool getwindowname "$main")
+echo "ink before $before, after the drop $dropped, after Ctrl+Z $undone ($title_undone)"
+[ "$before" -gt 200 ] || { echo "the label was not empty"; exit 1; }
+[ "$dropped" -lt 100 ] || { echo "the drop added no items"; exit 1; }
+[ "$undone" -gt 200 ] && [ "$title_undone" = "Sleevo - [new]" ] \
+    || { echo "one Ctrl+Z did not take the list away"; exit 1; }
+# Nothing left to save: Exit asks nothing.
+click_at 503 70
+wait_exit 10
+
+# Named on the command line: the window starts with the list.
+QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$1" "$work/album.cue" &
+PROGRAM_PID=$!
+wait_window '^Sleevo - \[new\*\]$'
+started=$(ink started)
+echo "started with album.cue: ink $started"
+[ "$started" -lt 100 ] || { echo "sleevo album.cue started without the list"; exit 1; }
+exit_without_saving

@@ -1,0 +1,160 @@
+// The track list's layout on each label type: inside the label's area, clear of
+// each other and the hole, at the largest size that fits, and as many as fit when
+// not all do.
+
+#include "document/labeltypes.h"
+#include "document/itemrules.h"
+#include "tracklist/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sleevo;
+
+namespace {
+
+constexpr int kPpi = 96;
+
+double mm(double millimetres)
+{
+    return millimetres * kPpi / 25.4;
+}
+
+QStringList titles(int count, const QString &stem)
+{
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list << QStringLiteral("%1. %2 %1 (4:%3)").arg(i).arg(stem).arg(i % 60, 2, 10, QChar(u'0'));
+    return list;
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// The box, as the real pixels it covers, lies in the label type's area as the
+// labels define it: 3 mm in from a disc's edge and out from its hole, 5 mm in
+// from a case's edges.
+void expectInside(int type, const QRect &box)
+{
+    const int side = pixelsFromHundredthsMm(kPpi, labelTypeInfo(type).size);
+    const QRectF r(box);
+    if (isCaseType(type)) {
+        EXPECT_GE(r.left(), mm(5));
+        EXPECT_GE(r.top(), mm(5));
+        EXPECT_LE(r.left() + r.width(), side - mm(5));
+        EXPECT_LE(r.top() + r.height(), side - mm(5));
+        return;
+    }
+    const QPointF centre(side / 2.0, side / 2.0);
+    for (const QPointF corner : {r.topLeft(), QPointF(r.left() + r.width(), r.top()),
+                                 QPointF(r.left(), r.top() + r.height()),
+                                 QPointF(r.left() + r.width(), r.top() + r.height())})
+        EXPECT_LE(distance(corner, centre), side / 2.0 - mm(3) + 1e-9);
+    const int holeSide = pixelsFromHundredthsMm(kPpi, labelTypeInfo(type).holeSize);
+    const double hole = (side - holeSide) / 2 + holeSide / 2.0;
+    const QPointF nearest(std::clamp(hole, r.left(), r.left() + r.width()),
+                          std::clamp(hole, r.top(), r.top() + r.height()));
+    EXPECT_GE(distance(nearest, QPointF(hole, hole)), holeSide / 2.0 + mm(3) - 1e-9);
+}
+
+struct LayoutCase {
+    const char *name;
+    int type;
+    int tracks;
+    const char *stem;
+};
+
+const LayoutCase kCases[] = {
+    {"StandardShort", ltStandard, 6, "Song"},
+    {"StandardAlbum", ltStandard, 14, "A Rather Longer Song Title"},
+    {"StandardFull", ltStandard, 60, "Track"},
+    {"JewelCaseAlbum", ltJewelCase, 20, "A Rather Longer Song Title"},
+    {"JewelCaseFull", ltJewelCase, 80, "Track"},
+    {"MiniDiskShort", ltMiniDisk, 8, "Song"},
+    {"MiniDiskAlbum", ltMiniDisk, 24, "Song Title"},
+    {"MiniCaseAlbum", ltMiniCase, 30, "Song Title"},
+};
+
+class TrackLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+} // namespace
+
+TEST_P(TrackLayoutTest, InsideClearAndAsLargeAsFits)
+{
+    const LayoutCase &c = GetParam();
+    const QString heading = QStringLiteral("The Album - The Band");
+    const QStringList tracks = titles(c.tracks, QString::fromLatin1(c.stem));
+    const LabelArea area = labelAreaOf(c.type, kPpi);
+    const TFont font;
+
+    const TrackLayout layout = layoutTrackList(heading, tracks, font, area, kPpi, 100);
+    ASSERT_EQ(layout.tracks, c.tracks);
+    ASSERT_EQ(layout.boxes.size(), size_t(c.tracks) + 1);
+    EXPECT_GE(layout.points, kSmallestTrackPoints);
+    EXPECT_LE(layout.points, kLargestTrackPoints);
+
+    TFont sized = font;
+    sized.size = layout.points;
+    const QFont drawn = toQFont(sized, kPpi);
+    for (size_t i = 0; i < layout.boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect &box = layout.boxes[i];
+        EXPECT_EQ(box.size(), measureItemText(i == 0 ? heading : tracks[qsizetype(i) - 1], drawn))
+            << "the box an auto-sized item takes";
+        expectInside(c.type, box);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(box.intersects(layout.boxes[j])) << "overlaps box " << j;
+    }
+    EXPECT_LT(layout.boxes[0].top(), layout.boxes[1].top()) << "the heading is above the tracks";
+
+    // One point larger, not everything fits.
+    if (layout.points < kLargestTrackPoints) {
+        EXPECT_LT(layoutAtSize(heading, tracks, font, area, kPpi, layout.points + 1).size(),
+                  layout.boxes.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelTypes, TrackLayoutTest, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TrackLayoutLimitsTest, AsManyAsSlotsOrRoomAllow)
+{
+    const TFont font;
+    const QStringList few = titles(10, QStringLiteral("Song"));
+    const QStringList crowd = titles(99, QStringLiteral("A Very Long Song Title That Takes Room"));
+    const struct {
+        const char *name;
+        int type;
+        QString heading;
+        const QStringList &tracks;
+        int freeSlots;
+        int placed;
+    } cases[] = {
+        {"slots for all", ltStandard, "Heading", few, 11, 10},
+        {"one slot short", ltStandard, "Heading", few, 10, 9},
+        {"no heading", ltJewelCase, "", few, 4, 4},
+        {"no slot", ltJewelCase, "Heading", few, 0, 0},
+        {"only the heading's slot", ltJewelCase, "Heading", few, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrackLayout layout = layoutTrackList(c.heading, c.tracks, font, labelAreaOf(c.type, kPpi), kPpi, c.freeSlots);
+        EXPECT_EQ(layout.tracks, c.placed);
+        EXPECT_EQ(int(layout.boxes.size()), c.placed + (c.heading.isEmpty() || c.freeSlots == 0 ? 0 : 1));
+    }
+
+    // Too much for a mini disc at the smallest size: those that fit, in order.
+    const LabelArea mini = labelAreaOf(ltMiniDisk, kPpi);
+    const TrackLayout full = layoutTrackList(QStringLiteral("Heading"), crowd, font, mini, kPpi, 100);
+    EXPECT_EQ(full.points, kSmallestTrackPoints);
+    EXPECT_GT(full.tracks, 3);
+    EXPECT_LT(full.tracks, 99);
+    for (size_t i = 0; i < full.boxes.size(); ++i) {
+        expectInside(ltMiniDisk, full.boxes[i]);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(full.boxes[i].intersects(full.boxes[j]));
+    }
+}
