@@ -2,6 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "surface/labeltypes.h"
+#include "surface/painting.h"
 #include "surface/shape.h"
 
 #include <QRegion>
@@ -46,18 +47,20 @@ void TSleevoForm::SetLabelType(int type)
         return;
     }
 
-    // 7. The hole, centred, with its own elliptic region.
+    // 7. The hole, centred. Its outline's box lies one pixel up and left of it and
+    // the outline's pen lies inside that box, so the hole's region is the circle
+    // inside the pen's outer pixel: the ring shows whole around it.
     Panel5->resize(Panel5->width(), holeH);
     Panel5->resize(holeW, holeH);
     Panel5->move((Panel3->width() - Panel5->width()) / 2, (Panel3->height() - Panel5->height()) / 2);
-    Panel5->setMask(QRegion(0, 0, holeW, holeH, QRegion::Ellipse));
+    const QRegion ring = circlePixels(QRect(0, 0, holeW, holeH));
+    Panel5->setMask(insideOutline(ring).translated(-1, -1));
 
     // 8. The hole's outline, one pixel up and left of the hole.
     Shape2->setGeometry(Panel5->x() - 1, Panel5->y() - 1, holeW, holeH);
     Shape2->setPenWidth(2);
     Shape2->setShape(ShapeKind::Circle);
-    // Its circle is the hole itself, so the pen's outer pixel rings the hole.
-    Shape2->setDisc(Panel5->mask().translated(Panel5->pos() - Shape2->pos()));
+    Shape2->setDisc(ring);
     Shape2->show();
     Panel5->show();
 }

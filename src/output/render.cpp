@@ -67,7 +67,9 @@ void paintLabel(const TLabelView &label, QPainter &p, bool vector)
             shape.addEllipse(all);
         if (disc) {
             QPainterPath hole;
-            hole.addEllipse(label.holeBox);
+            // Through the middle of the hole outline's pen, whose outer pixel rings
+            // the hole's pixels: the curve keeps a pixel of ring all round.
+            hole.addEllipse(QRectF(label.hole.boundingRect()).adjusted(0.5, 0.5, -0.5, -0.5));
             shape -= hole;
         }
         p.setClipPath(shape);

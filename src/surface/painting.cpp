@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace sleevo {
@@ -52,7 +53,7 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth, cons
 
     if (kind == ShapeKind::Circle && !disc.isEmpty()) {
         fillRegion(painter, disc, toQColor(clWhite));
-        fillRegion(painter, grown(disc, p / 2).subtracted(grown(disc, p / 2 - p)), toQColor(clBlack));
+        fillRegion(painter, disc.subtracted(grown(disc, -p)), toQColor(clBlack));
         return;
     }
 
@@ -71,6 +72,34 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth, cons
     else
         painter.drawRect(outline);
     painter.restore();
+}
+
+QRegion circlePixels(const QRect &box)
+{
+    const qreal d = std::min(box.width(), box.height());
+    const qreal r2 = d * d / 4;
+    const qreal cx = box.x() + box.width() / 2.0, cy = box.y() + box.height() / 2.0;
+    QRegion disc;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const qreal dy = y + 0.5 - cy;
+        if (dy * dy > r2)
+            continue;
+        const qreal half = std::sqrt(r2 - dy * dy);
+        const int left = int(std::ceil(cx - half - 0.5)), right = int(std::floor(cx + half - 0.5));
+        if (left <= right)
+            disc += QRect(left, y, right - left + 1, 1);
+    }
+    return disc;
+}
+
+QRegion insideOutline(const QRegion &disc)
+{
+    QRegion inside = disc;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            inside &= disc.translated(dx, dy);
+    }
+    return inside;
 }
 
 namespace {

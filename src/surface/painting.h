@@ -20,12 +20,20 @@ enum class ShapeKind { Rectangle, Circle };
 // rectangle starts at (p ÷ 2, p ÷ 2) and measures (W − p + 1) × (H − p + 1); a
 // circle takes the smaller side for both and is centred along the longer one. The
 // figure is filled white and outlined black with a pen p pixels wide, its right and
-// bottom edges exclusive. A circle may be given its disc instead, the pixels of
-// the figure as the label's regions rasterise it; it is then drawn crisp: the disc
-// white, and a pen-wide band of whole pixels along its edge black, p ÷ 2 of them
-// outside the disc and the rest inside.
+// bottom edges exclusive. A circle may be given its disc instead, the pixels within
+// the pen's outer edge; it is then drawn crisp: the disc white, and a band of p
+// whole pixels along its edge, inside it, black.
 void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth,
                 const QRegion &disc = QRegion());
+
+// The pixels whose centres lie in the circle inscribed in box (the smaller side, centred
+// along the longer one): a disc that is the same seen from each side.
+QRegion circlePixels(const QRect &box);
+
+// The disc less its outermost pixels, those that touch the outside at a side or a
+// corner: laid over the disc's outline, it leaves the outline's outer pixel
+// showing all round, with no gap at a corner for a line to slip through.
+QRegion insideOutline(const QRegion &disc);
 
 // A text item's text: one line, tabs expanded, centred horizontally at the top of
 // the box, no background; "&" underlines the next character and "&&" draws one "&".
