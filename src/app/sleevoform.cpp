@@ -2,6 +2,7 @@
 
 #include "app/droptarget.h"
 #include "app/programicon.h"
+#include "app/saveasicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
 #include "output/exportrules.h"
@@ -59,12 +60,14 @@ struct CommandButton {
     int left;
     const char *caption;
     QStyle::StandardPixmap icon;
+    QIcon (*drawn)() = nullptr; // in place of the style's picture
 };
 constexpr CommandButton kCommandStrip[] = {
     {&TSleevoForm::NewSpeedButton, "NewSpeedButton", 8, "&New", QStyle::SP_FileIcon},
     {&TSleevoForm::OpenSpeedButton, "OpenSpeedButton", 86, "&Open", QStyle::SP_DialogOpenButton},
     {&TSleevoForm::SaveSpeedButton, "SaveSpeedButton", 162, "&Save", QStyle::SP_DialogSaveButton},
-    {&TSleevoForm::SaveasSpeedButton, "SaveasSpeedButton", 238, "&Save as", QStyle::SP_DriveFDIcon},
+    {&TSleevoForm::SaveasSpeedButton, "SaveasSpeedButton", 238, "&Save as", QStyle::SP_DriveFDIcon,
+     saveAsIcon},
     {&TSleevoForm::PrintSpeedButton, "PrintSpeedButton", 314, "&Print",
      QStyle::SP_FileDialogDetailedView},
     {&TSleevoForm::ExportSpeedButton, "ExportSpeedButton", 390, "&Export", QStyle::SP_ArrowRight},
@@ -130,7 +133,7 @@ void TSleevoForm::createControls()
                                           QSize(scaled(280), scaled(22)), logoFont);
     std::vector<QIcon> commandIcons;
     for (const CommandButton &command : kCommandStrip)
-        commandIcons.push_back(style()->standardIcon(command.icon));
+        commandIcons.push_back(command.drawn ? command.drawn() : style()->standardIcon(command.icon));
 
     setClientSize(scaled(kDesignClientWidth), scaled(kDesignClientHeight));
 

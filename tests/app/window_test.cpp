@@ -85,6 +85,30 @@ TEST_F(WindowTest, TahomaDrawsWithAFaceOfItsWidths)
     EXPECT_LE(QFontMetrics(form->font()).horizontalAdvance("Max Width"), 52);
 }
 
+// At a higher resolution the style asks the command strip for larger icons; each
+// must come at the size asked for, none stay small beside the others.
+TEST_F(WindowTest, CommandIconsComeAtEverySizeAsked)
+{
+    const TSpeedButton *strip[] = {form->NewSpeedButton, form->OpenSpeedButton, form->SaveSpeedButton,
+                                   form->SaveasSpeedButton, form->PrintSpeedButton,
+                                   form->ExportSpeedButton, form->CloseSpeedButton};
+    for (const TSpeedButton *button : strip) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        for (const int side : {16, 24, 32, 48}) {
+            const QSize size(side, side);
+            EXPECT_EQ(button->icon().actualSize(size), size) << side;
+            const QImage picture = button->icon().pixmap(size).toImage();
+            EXPECT_EQ(picture.size(), size) << side;
+            int opaque = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    opaque += qAlpha(picture.pixel(x, y)) > 128;
+            }
+            EXPECT_GT(opaque, side * side / 8) << side << ": a picture, not a blank";
+        }
+    }
+}
+
 TEST(WindowRules, ClientSize)
 {
     struct Case {
