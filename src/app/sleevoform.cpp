@@ -7,6 +7,7 @@
 #include "mover/mover.h"
 #include "output/exportrules.h"
 #include "picture/graphic.h"
+#include "platform/captions.h"
 #include "platform/metrics.h"
 #include "surface/labeltypes.h"
 #include "surface/picture.h"
@@ -101,6 +102,7 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     new TDropTarget(this);
 
     createControls();
+    fitWindowFont();
     FormCreate(this);
     ResetHistory();
     setCommandObserver([this] { RecordDesignStep(); });
@@ -111,6 +113,19 @@ TSleevoForm::~TSleevoForm()
     setCommandObserver(nullptr);
     FormDestroy(this);
     setErrorReporter(nullptr);
+}
+
+// The layout is sized for Tahoma; where a wider face stands in for it, the window
+// font takes the largest size at which every caption is whole.
+void TSleevoForm::fitWindowFont()
+{
+    const int designed = font().pixelSize();
+    const int size = fittingPixelSize(font(), designed, designed * 3 / 4, captionsOf(this));
+    if (size == designed)
+        return;
+    QFont fitted = font();
+    fitted.setPixelSize(size);
+    setFont(fitted);
 }
 
 int TSleevoForm::scaled(int designPixels) const

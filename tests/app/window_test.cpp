@@ -1,4 +1,5 @@
 #include "app/windowrules.h"
+#include "platform/captions.h"
 #include "platform/metrics.h"
 #include "support/formfixture.h"
 #include "surface/shape.h"
@@ -106,6 +107,23 @@ TEST_F(WindowTest, CommandIconsComeAtEverySizeAsked)
             }
             EXPECT_GT(opaque, side * side / 8) << side << ": a picture, not a blank";
         }
+    }
+}
+
+// Every caption of the window is whole at the common resolutions: each control's
+// text takes no more width than its style leaves for it.
+TEST_F(WindowTest, EveryCaptionFitsItsControl)
+{
+    for (const int ppi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(ppi);
+        createForm(ppi);
+        const QList<Caption> captions = captionsOf(form.get());
+        EXPECT_GE(captions.size(), 35) << "group titles, radio entries, buttons, the web link";
+        for (const Caption &c : captions) {
+            EXPECT_LE(captionWidth(c.control->font(), c.text), c.room)
+                << c.control->objectName().toStdString() << " " << c.text.toStdString();
+        }
+        EXPECT_GE(form->font().pixelSize(), fontPixelHeight(8, ppi) * 3 / 4) << "still legible";
     }
 }
 
