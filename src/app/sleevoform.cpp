@@ -2,12 +2,14 @@
 
 #include "app/droptarget.h"
 #include "app/programicon.h"
+#include "app/saveasicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
 #include "output/export.h"
 #include "picture/graphic.h"
 #include "document/metrics.h"
 #include "document/labeltypes.h"
+#include "platform/captions.h"
 #include "surface/picture.h"
 #include "surface/shape.h"
 
@@ -59,12 +61,14 @@ struct CommandButton {
     int left;
     const char *caption;
     QStyle::StandardPixmap icon;
+    QIcon (*drawn)() = nullptr; // in place of the style's picture
 };
 constexpr CommandButton kCommandStrip[] = {
     {&TSleevoForm::NewSpeedButton, "NewSpeedButton", 8, "&New", QStyle::SP_FileIcon},
     {&TSleevoForm::OpenSpeedButton, "OpenSpeedButton", 86, "&Open", QStyle::SP_DialogOpenButton},
     {&TSleevoForm::SaveSpeedButton, "SaveSpeedButton", 162, "&Save", QStyle::SP_DialogSaveButton},
-    {&TSleevoForm::SaveasSpeedButton, "SaveasSpeedButton", 238, "&Save as", QStyle::SP_DriveFDIcon},
+    {&TSleevoForm::SaveasSpeedButton, "SaveasSpeedButton", 238, "&Save as", QStyle::SP_DriveFDIcon,
+     saveAsIcon},
     {&TSleevoForm::PrintSpeedButton, "PrintSpeedButton", 314, "&Print",
      QStyle::SP_FileDialogDetailedView},
     {&TSleevoForm::ExportSpeedButton, "ExportSpeedButton", 390, "&Export", QStyle::SP_ArrowRight},
@@ -99,6 +103,7 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
 
     createControls();
     CreateTrackListMenu();
+    fitWindowFont();
     FormCreate(this);
     ResetHistory();
     setCommandObserver([this] { RecordDesignStep(); });
@@ -109,6 +114,19 @@ TSleevoForm::~TSleevoForm()
     setCommandObserver(nullptr);
     FormDestroy(this);
     setErrorReporter(nullptr);
+}
+
+// The layout is sized for Tahoma; where a wider face stands in for it, the window
+// font takes the largest size at which every caption is whole.
+void TSleevoForm::fitWindowFont()
+{
+    const int designed = font().pixelSize();
+    const int size = fittingPixelSize(font(), designed, designed * 3 / 4, captionsOf(this));
+    if (size == designed)
+        return;
+    QFont fitted = font();
+    fitted.setPixelSize(size);
+    setFont(fitted);
 }
 
 int TSleevoForm::scaled(int designPixels) const
@@ -131,7 +149,7 @@ void TSleevoForm::createControls()
                                           QSize(scaled(280), scaled(22)), logoFont);
     std::vector<QIcon> commandIcons;
     for (const CommandButton &command : kCommandStrip)
-        commandIcons.push_back(style()->standardIcon(command.icon));
+        commandIcons.push_back(command.drawn ? command.drawn() : style()->standardIcon(command.icon));
 
     setClientSize(scaled(kDesignClientWidth), scaled(kDesignClientHeight));
 

@@ -198,6 +198,7 @@ private:
     };
 
     int scaled(int designPixels) const;
+    void fitWindowFont();
     void createControls();
     void createRightPanel();
     void createLeftPanel(const std::vector<QIcon> &commandIcons);

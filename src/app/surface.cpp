@@ -40,7 +40,9 @@ void TSleevoForm::SetLabelType(int type)
         return;
     }
 
-    // 7. The hole, centred, with its own elliptic region.
+    // 7. The hole, centred. Its outline's box lies one pixel up and left of it and
+    // the outline's pen lies inside that box, so the hole's region is the circle
+    // inside the pen's outer pixel: the ring shows whole around it.
     Panel5->resize(Panel5->width(), g.holeBox.height());
     Panel5->setGeometry(g.holeBox);
     Panel5->setMask(g.hole);

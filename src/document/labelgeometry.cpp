@@ -2,7 +2,38 @@
 
 #include "document/labeltypes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sleevo {
+
+QRegion circlePixels(const QRect &box)
+{
+    const qreal d = std::min(box.width(), box.height());
+    const qreal r2 = d * d / 4;
+    const qreal cx = box.x() + box.width() / 2.0, cy = box.y() + box.height() / 2.0;
+    QRegion disc;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const qreal dy = y + 0.5 - cy;
+        if (dy * dy > r2)
+            continue;
+        const qreal half = std::sqrt(r2 - dy * dy);
+        const int left = int(std::ceil(cx - half - 0.5)), right = int(std::floor(cx + half - 0.5));
+        if (left <= right)
+            disc += QRect(left, y, right - left + 1, 1);
+    }
+    return disc;
+}
+
+QRegion insideOutline(const QRegion &disc)
+{
+    QRegion inside = disc;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            inside &= disc.translated(dx, dy);
+    }
+    return inside;
+}
 
 TLabelGeometry labelGeometry(int type, int ppi)
 {
@@ -22,13 +53,15 @@ TLabelGeometry labelGeometry(int type, int ppi)
     g.outline = {QRect(0, 0, w - 1, h - 1), ShapeKind::Circle, 1,
                  QRegion(0, 0, w - 1, h - 1, QRegion::Ellipse).intersected(g.region)};
 
+    // The hole's outline lies one pixel up and left of the hole, its pen inside
+    // its box; the hole is the circle inside the pen's outer pixel, so the ring
+    // shows whole around it.
     const int holeW = pixelsFromHundredthsMm(ppi, row.holeSize), holeH = holeW;
     g.hasHole = true;
     g.holeBox = QRect((w - holeW) / 2, (h - holeH) / 2, holeW, holeH);
-    g.hole = QRegion(0, 0, holeW, holeH, QRegion::Ellipse);
-    // Its circle is the hole itself, so the pen's outer pixel rings the hole.
-    const QRect ringBox(g.holeBox.x() - 1, g.holeBox.y() - 1, holeW, holeH);
-    g.holeOutline = {ringBox, ShapeKind::Circle, 2, g.hole.translated(g.holeBox.topLeft() - ringBox.topLeft())};
+    const QRegion ring = circlePixels(QRect(0, 0, holeW, holeH));
+    g.hole = insideOutline(ring).translated(-1, -1);
+    g.holeOutline = {QRect(g.holeBox.x() - 1, g.holeBox.y() - 1, holeW, holeH), ShapeKind::Circle, 2, ring};
     return g;
 }
 
@@ -41,8 +74,11 @@ QPainterPath labelShapePath(const TLabelGeometry &g)
     else
         shape.addEllipse(all);
     if (g.hasHole) {
+        // Through the middle of the hole outline's pen, whose outer pixel rings
+        // the hole's pixels: the curve keeps a pixel of ring all round.
         QPainterPath hole;
-        hole.addEllipse(g.holeBox);
+        const QRect pixels = g.hole.translated(g.holeBox.topLeft()).boundingRect();
+        hole.addEllipse(QRectF(pixels).adjusted(0.5, 0.5, -0.5, -0.5));
         shape -= hole;
     }
     return shape;

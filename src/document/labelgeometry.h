@@ -27,11 +27,20 @@ struct TLabelGeometry {
     TOutline outline;     // the label's outline
     bool hasHole = false; // the disc types
     QRect holeBox;        // the hole on the label
-    QRegion hole;         // the hole's pixels, in its own box
+    QRegion hole;         // the hole's pixels, in its own box (inside the ring)
     TOutline holeOutline; // drawn under everything, one pixel up and left of the hole
 };
 
 TLabelGeometry labelGeometry(int type, int ppi);
+
+// The pixels whose centres lie in the circle inscribed in box (the smaller side,
+// centred along the longer one): a disc that is the same seen from each side.
+QRegion circlePixels(const QRect &box);
+
+// The disc less its outermost pixels, those that touch the outside at a side or a
+// corner: laid over the disc's outline, it leaves the outline's outer pixel
+// showing all round, with no gap at a corner for a line to slip through.
+QRegion insideOutline(const QRegion &disc);
 
 // The label's shape as curves with the hole cut out: what vector output clips to
 // where pixels clip to the region.

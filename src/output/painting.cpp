@@ -55,7 +55,7 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth, cons
 
     if (kind == ShapeKind::Circle && !disc.isEmpty()) {
         fillRegion(painter, disc, toQColor(clWhite));
-        fillRegion(painter, grown(disc, p / 2).subtracted(grown(disc, p / 2 - p)), toQColor(clBlack));
+        fillRegion(painter, disc.subtracted(grown(disc, -p)), toQColor(clBlack));
         return;
     }
 

@@ -23,10 +23,9 @@ class TGraphic;
 // rectangle starts at (p ÷ 2, p ÷ 2) and measures (W − p + 1) × (H − p + 1); a
 // circle takes the smaller side for both and is centred along the longer one. The
 // figure is filled white and outlined black with a pen p pixels wide, its right and
-// bottom edges exclusive. A circle may be given its disc instead, the pixels of
-// the figure as the label's regions rasterise it; it is then drawn crisp: the disc
-// white, and a pen-wide band of whole pixels along its edge black, p ÷ 2 of them
-// outside the disc and the rest inside.
+// bottom edges exclusive. A circle may be given its disc instead, the pixels within
+// the pen's outer edge; it is then drawn crisp: the disc white, and a band of p
+// whole pixels along its edge, inside it, black.
 void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth,
                 const QRegion &disc = QRegion());
 

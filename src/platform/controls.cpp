@@ -114,6 +114,14 @@ void TRadioGroup::resizeEvent(QResizeEvent *e)
     arrangeButtons();
 }
 
+// The entries start below the caption, whose height follows the font.
+void TRadioGroup::changeEvent(QEvent *e)
+{
+    QGroupBox::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        arrangeButtons();
+}
+
 // Entries fill the columns top to bottom, column after column, each in an equal
 // share of the area below the caption.
 void TRadioGroup::arrangeButtons()

@@ -1,5 +1,6 @@
 #include "app/windowrules.h"
 #include "document/metrics.h"
+#include "platform/captions.h"
 #include "support/formfixture.h"
 #include "surface/shape.h"
 
@@ -83,6 +84,47 @@ TEST_F(WindowTest, TahomaDrawsWithAFaceOfItsWidths)
     const QString family = QFontInfo(form->font()).family();
     EXPECT_TRUE(family == "Tahoma" || family == "Liberation Sans" || family == "Arimo") << family.toStdString();
     EXPECT_LE(QFontMetrics(form->font()).horizontalAdvance("Max Width"), 52);
+}
+
+// At a higher resolution the style asks the command strip for larger icons; each
+// must come at the size asked for, none stay small beside the others.
+TEST_F(WindowTest, CommandIconsComeAtEverySizeAsked)
+{
+    const TSpeedButton *strip[] = {form->NewSpeedButton, form->OpenSpeedButton, form->SaveSpeedButton,
+                                   form->SaveasSpeedButton, form->PrintSpeedButton,
+                                   form->ExportSpeedButton, form->CloseSpeedButton};
+    for (const TSpeedButton *button : strip) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        for (const int side : {16, 24, 32, 48}) {
+            const QSize size(side, side);
+            EXPECT_EQ(button->icon().actualSize(size), size) << side;
+            const QImage picture = button->icon().pixmap(size).toImage();
+            EXPECT_EQ(picture.size(), size) << side;
+            int opaque = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    opaque += qAlpha(picture.pixel(x, y)) > 128;
+            }
+            EXPECT_GT(opaque, side * side / 8) << side << ": a picture, not a blank";
+        }
+    }
+}
+
+// Every caption of the window is whole at the common resolutions: each control's
+// text takes no more width than its style leaves for it.
+TEST_F(WindowTest, EveryCaptionFitsItsControl)
+{
+    for (const int ppi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(ppi);
+        createForm(ppi);
+        const QList<Caption> captions = captionsOf(form.get());
+        EXPECT_GE(captions.size(), 35) << "group titles, radio entries, buttons, the web link";
+        for (const Caption &c : captions) {
+            EXPECT_LE(captionWidth(c.control->font(), c.text), c.room)
+                << c.control->objectName().toStdString() << " " << c.text.toStdString();
+        }
+        EXPECT_GE(form->font().pixelSize(), fontPixelHeight(8, ppi) * 3 / 4) << "still legible";
+    }
 }
 
 TEST(WindowRules, ClientSize)

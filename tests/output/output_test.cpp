@@ -19,6 +19,8 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QtMath>
+#include <functional>
 #include <optional>
 
 using namespace sleevo;
@@ -53,6 +55,30 @@ QList<QStringList> pdfImages(const QString &pdf)
     for (qsizetype i = 2; i < lines.size(); ++i)
         rows << lines[i].split(u' ', Qt::SkipEmptyParts);
     return rows;
+}
+
+// Out from centre along 360 rays: past the paper every ray meets ink within reach
+// pixels, and paper again within thickness pixels after it. Answers the first ray
+// that does not, or -1.
+int rayThroughNoRing(const QImage &image, QPointF centre, qreal reach, qreal thickness,
+                     const std::function<bool(QRgb)> &ink, const std::function<bool(QRgb)> &paper)
+{
+    for (int degree = 0; degree < 360; ++degree) {
+        const qreal angle = degree * M_PI / 180;
+        const QPointF step(std::cos(angle) / 8, std::sin(angle) / 8);
+        QPointF at = centre;
+        const auto pixel = [&] { return image.pixel(qFloor(at.x()), qFloor(at.y())); };
+        int steps = 0;
+        while (paper(pixel()) && steps++ < 8 * reach)
+            at += step;
+        if (!ink(pixel()))
+            return degree;
+        for (steps = 0; steps < 8 * thickness && !paper(pixel()); ++steps)
+            at += step;
+        if (!paper(pixel()))
+            return degree;
+    }
+    return -1;
 }
 
 // Offsets kept in memory, calibration pages counted.
@@ -434,6 +460,25 @@ TEST(ExportRules, Extension)
     EXPECT_EQ(asciiLower(QString::fromUtf8(".JPG\u00c9")), QString::fromUtf8(".jpg\u00c9"));
 }
 
+// The PDF cuts the hole as a curve; the hole's ring stays whole around it.
+TEST_F(OutputTest, PdfKeepsTheHolesRingWhole)
+{
+    for (const int type : {0, 2}) {
+        SCOPED_TRACE(type);
+        form->TypeRadioGroup->setItemIndex(type);
+        const QString pdf = exportAs(path(QStringLiteral("label%1.pdf").arg(type)));
+        runTool("pdftoppm", {"-r", "384", "-png", "-singlefile", pdf, path("page")});
+        const QImage page(path("page.png"));
+        ASSERT_FALSE(page.isNull());
+        const qreal scale = qreal(page.width()) / form->Panel3->width();
+        const QRectF h = form->Panel5->geometry();
+        EXPECT_EQ(rayThroughNoRing(page, h.center() * scale, (h.width() / 2 + 3) * scale, 3 * scale,
+                                   [](QRgb c) { return qGray(c) < 128; },
+                                   [](QRgb c) { return qGray(c) >= 128; }),
+                  -1);
+    }
+}
+
 TEST_F(OutputTest, PrintsAtThePrintersResolutionOnEachAxis)
 {
     form->TypeRadioGroup->setItemIndex(1); // square: the outline marks the label's extent
@@ -598,21 +643,13 @@ TEST_P(ResolutionTest, LabelGeometryExportAndOutline)
             }
         }
         if (disc) {
-            // Out from the hole's centre to the left and up, along the lines through
-            // its middle: the white hole, one black pixel of its outline, the white
-            // label. (To the right and down the outline's box, one pixel up and left
-            // of the hole, ends at the hole's own last pixel.)
-            const QRect h = form->Panel5->geometry();
-            const QPoint centre = h.center();
-            for (int line = hole / 3; line < hole - hole / 3; ++line) {
-                for (const QPoint dir : {QPoint(-1, 0), QPoint(0, -1)}) {
-                    QPoint at = dir.x() ? QPoint(centre.x(), h.top() + line) : QPoint(h.left() + line, centre.y());
-                    while (h.adjusted(-1, -1, 1, 1).contains(at) && label.pixel(at) == white)
-                        at += dir;
-                    ASSERT_EQ(label.pixel(at), black) << "line " << line << " at " << at.x() << "," << at.y();
-                    ASSERT_EQ(label.pixel(at + dir), white) << "line " << line << " at " << at.x() << "," << at.y();
-                }
-            }
+            // The hole's ring is whole: every ray out from the hole's centre meets it
+            // close to the hole's edge, and the white label right after it.
+            const QRectF h = form->Panel5->geometry();
+            EXPECT_EQ(rayThroughNoRing(label, h.center(), hole / 2 + 3, 3,
+                                       [&](QRgb c) { return c == black; },
+                                       [&](QRgb c) { return c == white; }),
+                      -1);
         } else {
             EXPECT_EQ(label.pixel(side / 2, 1), white) << "one pixel wide";
             EXPECT_EQ(label.pixel(1, side / 2), white) << "one pixel wide";

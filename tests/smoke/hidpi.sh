@@ -2,7 +2,8 @@
 # At 144 pixels per inch, however the desktop asks for it (the font resolution,
 # Xft.dpi, or a scale factor for all screens or per screen), the label is drawn
 # pixel for pixel at 144: a
-# 680-pixel disc with an 85-pixel hole and a solid one-pixel outline, and Export
+# 680-pixel disc with an 85-pixel hole (83 grey pixels across inside its ring's
+# outer pixel) and a solid one-pixel outline, and Export
 # writes it at 680 × 680, equal to the screen.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -82,7 +83,7 @@ check_variant() { # NAME ENV...
     down=$((down + $(run_length "$work/screen.png" $((lx + side / 2)) "$cy" 0 -1) - 1))
     echo "workspace $grey, label edges $edges, hole $across × $down"
     [ "$edges" = "000000 000000 FFFFFF $grey" ] || { echo "the label is not $side pixels wide"; exit 1; }
-    [ "$across" = "$hole" ] && [ "$down" = "$hole" ] || { echo "the hole is not $hole pixels"; exit 1; }
+    [ "$across" = $((hole - 2)) ] && [ "$down" = $((hole - 2)) ] || { echo "the hole is not inside its $hole-pixel ring"; exit 1; }
     outline_is_solid "$work/screen.png" "$lx" "$ly" || { echo "the outline is not solid"; exit 1; }
 
     # Export through its access key.

@@ -1,0 +1,88 @@
+#include "platform/captions.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QToolButton>
+
+namespace sleevo {
+
+namespace {
+
+// Where the style draws the entry's text: beside its indicator.
+int radioRoom(const QRadioButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+}
+
+// Inside the button's frame, right of the picture when it has one.
+int toolButtonRoom(const QToolButton *button)
+{
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    int room = button->width() - 2 * frame;
+    if (!button->icon().isNull() && button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+        room -= button->icon().actualSize(button->iconSize()).width() + 4;
+    return room;
+}
+
+// From where the style starts the title to the box's right edge, less the frame's line.
+int groupTitleRoom(const QGroupBox *group)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxLabel, group);
+    const int padding = title.width() - captionWidth(group->font(), group->title());
+    return group->width() - 1 - title.left() - padding;
+}
+
+} // namespace
+
+int captionWidth(const QFont &font, const QString &text)
+{
+    return QFontMetrics(font).size(Qt::TextShowMnemonic, text).width();
+}
+
+QList<Caption> captionsOf(const QWidget *root)
+{
+    QList<Caption> captions;
+    const auto add = [&](const QWidget *control, const QString &text, int room) {
+        if (!text.isEmpty())
+            captions.append({control, text, room});
+    };
+    for (const QWidget *w : root->findChildren<const QWidget *>()) {
+        if (const auto *radio = qobject_cast<const QRadioButton *>(w))
+            add(w, radio->text(), radioRoom(radio));
+        else if (const auto *tool = qobject_cast<const QToolButton *>(w))
+            add(w, tool->text(), toolButtonRoom(tool));
+        else if (const auto *group = qobject_cast<const QGroupBox *>(w))
+            add(w, group->title(), groupTitleRoom(group));
+        else if (const auto *label = qobject_cast<const QLabel *>(w))
+            add(w, label->text(), label->contentsRect().width() - 2 * label->margin());
+    }
+    return captions;
+}
+
+int fittingPixelSize(QFont font, int designed, int smallest, const QList<Caption> &captions)
+{
+    for (int size = designed; size > smallest; --size) {
+        font.setPixelSize(size);
+        const bool fits = std::all_of(captions.begin(), captions.end(), [&](const Caption &c) {
+            return captionWidth(font, c.text) <= c.room;
+        });
+        if (fits)
+            return size;
+    }
+    return smallest;
+}
+
+} // namespace sleevo

@@ -1,0 +1,31 @@
+#pragma once
+
+// The captions of a window's controls and the width their style leaves for each:
+// what a window font must fit for no caption to be cut.
+
+#include <QList>
+#include <QString>
+
+class QFont;
+class QWidget;
+
+namespace sleevo {
+
+struct Caption {
+    const QWidget *control = nullptr;
+    QString text; // as set, "&" marking the access letter
+    int room = 0; // pixels the style leaves for the text within the control
+};
+
+// Every caption of root's buttons, radio entries, group titles and text labels,
+// with the width the style leaves for it.
+QList<Caption> captionsOf(const QWidget *root);
+
+// The width a caption's text takes in font, its access mark drawn as an underline.
+int captionWidth(const QFont &font, const QString &text);
+
+// The largest pixel size, from designed down to smallest, at which font draws each
+// caption within its room; smallest when none does.
+int fittingPixelSize(QFont font, int designed, int smallest, const QList<Caption> &captions);
+
+} // namespace sleevo
