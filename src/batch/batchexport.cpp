@@ -4,11 +4,14 @@
 #include "output/export.h"
 #include "output/exportrules.h"
 #include "output/render.h"
+#include "output/sheets.h"
 #include "platform/dispatch.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -95,14 +98,16 @@ void requireLabelFile(const QString &label)
 // One label, opened in the window as Open opens it (Open starts anew as New
 // does) and written as its Export writes it. Paths are absolute: loading a
 // picture changes the current folder.
-void exportLabel(TSleevoForm &form, const QString &label, const QString &output)
+void exportLabel(TSleevoForm &form, const QString &label, const QString &output, const ExportJob &job)
 {
     requireLabelFile(label);
     if (QFileInfo(output).absoluteFilePath() == QFileInfo(label).absoluteFilePath())
         throw AppError(QStringLiteral("The picture would overwrite the label itself"));
     form.OpenLabelFile(label);
     const std::optional<ExportFormat> format = exportFormat(asciiLower(exportExtension(output)));
-    writePictureFile(output, format->write(form.labelView()));
+    writePictureFile(output, job.sheet.isEmpty()
+                                 ? format->write(form.labelView())
+                                 : renderSheetPdf(form.labelView(), *sheetStock(job.sheet), job.positions));
 }
 
 // Runs f as the window runs a command: inside the event dispatch, so a handler
@@ -149,13 +154,42 @@ ExportJob usage(const QString &problem)
     return only(ExportJob::Action::Usage, problem);
 }
 
+// Fills the sheet's positions (every one when none are given); says what is
+// wrong with the sheet options, or nothing.
+QString sheetProblem(ExportJob &job, const std::optional<QString> &positions)
+{
+    if (job.sheet.isEmpty())
+        return positions ? QStringLiteral("--positions needs --sheet") : QString();
+    if (!job.format.isEmpty() && !isPdfExtension(job.format.mid(1)))
+        return QStringLiteral("--sheet writes a PDF: use --format pdf");
+    const int count = int(sheetStock(job.sheet)->centres.size());
+    if (!positions) {
+        for (int p = 1; p <= count; ++p)
+            job.positions << p;
+        return {};
+    }
+    for (const QString &number : positions->split(u',')) {
+        bool ok = false;
+        const int p = number.trimmed().toInt(&ok);
+        if (!ok || p < 1 || p > count)
+            return QStringLiteral("the sheet \"%1\" has positions 1 to %2, not \"%3\"").arg(job.sheet).arg(count).arg(number);
+        if (job.positions.contains(p))
+            return QStringLiteral("position %1 is given twice").arg(p);
+        job.positions << p;
+    }
+    std::sort(job.positions.begin(), job.positions.end());
+    return {};
+}
+
 } // namespace
 
 QString exportSynopsis()
 {
     return QStringLiteral(
         "Usage: sleevo-export [--ppi N] LABEL.lbl OUTPUT.{png,gif,jpg,jpeg,bmp,pdf}\n"
-        "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n");
+        "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n"
+        "       sleevo-export --sheet NAME [--positions 1,2] LABEL.lbl OUTPUT.pdf\n"
+        "       sleevo-export --list-sheets\n");
 }
 
 QString exportUsageText()
@@ -166,6 +200,10 @@ QString exportUsageText()
         "  --ppi N           pixels per inch of the picture (default 96; %1 to %2)\n"
         "  --format EXT      png, gif, jpg, jpeg, bmp or pdf, for every label given\n"
         "  --output-dir DIR  where the pictures go, each named after its label\n"
+        "  --sheet NAME      a PDF of the whole label sheet page, the label at its\n"
+        "                    positions (every one unless --positions names some)\n"
+        "  --positions LIST  the sheet's positions, from 1, separated by commas\n"
+        "  --list-sheets     list the label sheet stocks\n"
         "  -h, --help        show this text\n"
         "  --version         show the version\n"
         "\n"
@@ -185,6 +223,7 @@ ExportJob parseExportArguments(const QStringList &args)
     ExportJob job;
     QStringList names;
     bool formatGiven = false, dirGiven = false;
+    std::optional<QString> positionsGiven;
     bool options = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -202,6 +241,8 @@ ExportJob parseExportArguments(const QStringList &args)
             return only(ExportJob::Action::Help);
         if (arg == QLatin1String("--version"))
             return only(ExportJob::Action::Version);
+        if (arg == QLatin1String("--list-sheets"))
+            return only(ExportJob::Action::ListSheets);
 
         // --name VALUE or --name=VALUE
         const qsizetype equals = arg.indexOf(u'=');
@@ -228,6 +269,12 @@ ExportJob parseExportArguments(const QStringList &args)
             if (!exportFormat(job.format))
                 return usage(QStringLiteral("Unknown picture file extension (%1)").arg(job.format));
             formatGiven = true;
+        } else if (name == QLatin1String("--sheet")) {
+            if (!sheetStock(value))
+                return usage(QStringLiteral("there is no label sheet \"%1\"; --list-sheets lists them").arg(value));
+            job.sheet = value;
+        } else if (name == QLatin1String("--positions")) {
+            positionsGiven = value;
         } else if (name == QLatin1String("--output-dir")) {
             if (value.isEmpty())
                 return usage(QStringLiteral("--output-dir needs a folder"));
@@ -239,6 +286,8 @@ ExportJob parseExportArguments(const QStringList &args)
     }
     if (formatGiven != dirGiven)
         return usage(QStringLiteral("--format and --output-dir go together"));
+    if (const QString problem = sheetProblem(job, positionsGiven); !problem.isEmpty())
+        return usage(problem);
     if (formatGiven) {
         if (names.isEmpty())
             return usage(QStringLiteral("no label given"));
@@ -255,7 +304,22 @@ ExportJob parseExportArguments(const QStringList &args)
     const QString ext = exportExtension(job.output);
     if (!exportFormat(asciiLower(ext)))
         return usage(QStringLiteral("Unknown picture file extension (.%1)").arg(ext.mid(1)));
+    if (!job.sheet.isEmpty() && !isPdfExtension(asciiLower(ext.mid(1))))
+        return usage(QStringLiteral("--sheet writes a PDF: name a .pdf file"));
     return job;
+}
+
+QString sheetListText()
+{
+    QString text;
+    const auto mm = [](qreal v) { return QString::number(v, 'g', 6); };
+    for (const SheetStock &stock : sheetStocks()) {
+        text += QStringLiteral("%1\t%2 x %3 mm paper, %4 x %5 mm labels, %6 positions\n")
+                    .arg(QString::fromUtf16(stock.name), mm(stock.paper.width()), mm(stock.paper.height()),
+                         mm(stock.label.width()), mm(stock.label.height()))
+                    .arg(stock.centres.size());
+    }
+    return text;
 }
 
 QString batchOutputName(const QString &folder, const QString &label, const QString &extension)
@@ -298,7 +362,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             continue;
         }
         messages.say = sayOfLabel;
-        const QString failure = asCommand([&] { exportLabel(form, labels[i], output); });
+        const QString failure = asCommand([&] { exportLabel(form, labels[i], output, job); });
         if (failure.isEmpty()) {
             written.insert(output);
         } else {

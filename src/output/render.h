@@ -41,6 +41,11 @@ QByteArray renderLabelPdf(const TLabelView &label);
 // DW / W and DH / H independent.
 void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH);
 
+// Draws the label into (0, 0)-(DW, DH) of target as the PDF export draws it:
+// texts as text, outlines as curves, the picture from its own pixels, so a
+// printer draws each at its own resolution.
+void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH);
+
 // A one-page print job: begun on printer with the page's origin at the corner of
 // the printable area (paper and orientation as chosen), images kept lossless,
 // and ended on every path once begun. Raises AppError when it cannot start.
