@@ -196,6 +196,7 @@ for placement in "sheet,pixels,1 2,A4 2 disc labels 117 mm (L7676)" "centre,shar
     start_program "$work/bin/sleevo"
     wait_window '^Sleevo - \[new\]$'
     main=$WID
+    select_image "$work/colours.png" # ink across the whole disc
     insert_text "Placed"
     rm -f "$cups/out/"*.pdf
     click_at 351 70
