@@ -9,6 +9,7 @@
 #include "print/printpage.h"
 #include "document/paths.h"
 #include "document/labeltypes.h"
+#include "output/sheets.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -65,16 +66,19 @@ void TSleevoForm::PrintSpeedButtonClick(QObject *)
     if (!printer)
         return;
 
-    // 2.-3. The job ends on every path once begun (6.).
+    // 2.-3. The job ends on every path once begun (6.). A label that does not
+    // fit the chosen sheet is said so before anything is sent to the printer.
     Mover->SetNodesVisible(false);
+    const PrintPlacement placement = PrinterOffsets.placement(choice.name);
+    const int type = TypeRadioGroup->itemIndex();
+    requirePlacementFits(placement, type);
     TPrintPage page(printer);
 
-    // 4.-5. The physical size at the printer's own resolution on each axis,
-    // moved by the printer's calibration when it has one.
-    const int dpiX = printer->logicalDpiX(), dpiY = printer->logicalDpiY();
-    page.painter().translate(offsetPixels(PrinterOffsets.offset(choice.name), dpiX, dpiY));
-    const int size = labelTypeInfo(TypeRadioGroup->itemIndex()).size;
-    RenderLabel(labelView(), page.painter(), pixelsFromHundredthsMm(dpiX, size), pixelsFromHundredthsMm(dpiY, size));
+    // 4.-5. The physical size at the printer's own resolution on each axis, where
+    // the placement puts it, moved by the printer's calibration when it has one.
+    const PageFrame frame = pageFrame(*printer);
+    page.painter().translate(offsetPixels(PrinterOffsets.offset(choice.name), frame.dpiX, frame.dpiY));
+    paintPlacedLabels(labelView(), page.painter(), frame, labelCorners(placement, type, frame), placement.quality);
 }
 
 } // namespace sleevo

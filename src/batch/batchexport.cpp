@@ -6,6 +6,7 @@
 #include "output/exportrules.h"
 #include "output/render.h"
 #include "picture/apperror.h"
+#include "output/sheets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +32,7 @@ struct LabelResult {
 
 // One label, read as Open reads it into a window just made (nothing of the
 // labels before it carries over) and written as Export writes it.
-LabelResult exportLabel(const QString &label, const QString &output, int ppi)
+LabelResult exportLabel(const QString &label, const QString &output, const ExportJob &job)
 {
     LabelResult result;
     try {
@@ -41,10 +42,12 @@ LabelResult exportLabel(const QString &label, const QString &output, int ppi)
         requireReadableFile(label);
         if (QFileInfo(output).absoluteFilePath() == QFileInfo(label).absoluteFilePath())
             throw AppError(QStringLiteral("The picture would overwrite the label itself"));
-        const TOpenedLabel opened = openLabel(label, readLabelFile(label), ppi, freshOpenBasis(ppi));
+        const TOpenedLabel opened = openLabel(label, readLabelFile(label), job.ppi, freshOpenBasis(job.ppi));
         result.messages = opened.messages;
+        const TLabelView view = labelView(opened.design, job.ppi);
         const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
-        writePictureFile(output, format->write(labelView(opened.design, ppi)));
+        writePictureFile(output, job.sheet.isEmpty() ? format->write(view)
+                                                     : renderSheetPdf(view, *sheetStock(job.sheet), job.positions));
     } catch (const AppError &e) {
         result.failure = errorReportText(e.message());
     } catch (const std::bad_alloc &) {
@@ -73,13 +76,42 @@ ExportJob usage(const QString &problem)
     return only(ExportJob::Action::Usage, problem);
 }
 
+// Fills the sheet's positions (every one when none are given); says what is
+// wrong with the sheet options, or nothing.
+QString sheetProblem(ExportJob &job, const std::optional<QString> &positions)
+{
+    if (job.sheet.isEmpty())
+        return positions ? QStringLiteral("--positions needs --sheet") : QString();
+    if (!job.format.isEmpty() && exportFormat(job.format)->encoder)
+        return QStringLiteral("--sheet writes a PDF: use --format pdf");
+    const int count = int(sheetStock(job.sheet)->centres.size());
+    if (!positions) {
+        for (int p = 1; p <= count; ++p)
+            job.positions << p;
+        return {};
+    }
+    for (const QString &number : positions->split(u',')) {
+        bool ok = false;
+        const int p = number.trimmed().toInt(&ok);
+        if (!ok || p < 1 || p > count)
+            return QStringLiteral("the sheet \"%1\" has positions 1 to %2, not \"%3\"").arg(job.sheet).arg(count).arg(number);
+        if (job.positions.contains(p))
+            return QStringLiteral("position %1 is given twice").arg(p);
+        job.positions << p;
+    }
+    std::sort(job.positions.begin(), job.positions.end());
+    return {};
+}
+
 } // namespace
 
 QString exportSynopsis()
 {
     return QStringLiteral(
                "Usage: sleevo-export [--ppi N] LABEL.lbl OUTPUT.{%1}\n"
-               "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n")
+               "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n"
+               "       sleevo-export --sheet NAME [--positions 1,2] LABEL.lbl OUTPUT.pdf\n"
+               "       sleevo-export --list-sheets\n")
         .arg(exportExtensionList(QStringLiteral(",")));
 }
 
@@ -92,6 +124,10 @@ QString exportUsageText()
         "  --format EXT      %3, for every label given\n"
         "  --jobs N          labels exported at once (default: the number of processors)\n"
         "  --output-dir DIR  where the pictures go, each named after its label\n"
+        "  --sheet NAME      a PDF of the whole label sheet page, the label at its\n"
+        "                    positions (every one unless --positions names some)\n"
+        "  --positions LIST  the sheet's positions, from 1, separated by commas\n"
+        "  --list-sheets     list the label sheet stocks\n"
         "  -h, --help        show this text\n"
         "  --version         show the version\n"
         "\n"
@@ -112,6 +148,7 @@ ExportJob parseExportArguments(const QStringList &args)
     ExportJob job;
     QStringList names;
     bool formatGiven = false, dirGiven = false;
+    std::optional<QString> positionsGiven;
     bool options = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -129,6 +166,8 @@ ExportJob parseExportArguments(const QStringList &args)
             return only(ExportJob::Action::Help);
         if (arg == QLatin1String("--version"))
             return only(ExportJob::Action::Version);
+        if (arg == QLatin1String("--list-sheets"))
+            return only(ExportJob::Action::ListSheets);
 
         // --name VALUE or --name=VALUE
         const qsizetype equals = arg.indexOf(u'=');
@@ -162,6 +201,12 @@ ExportJob parseExportArguments(const QStringList &args)
             if (!exportFormat(job.format))
                 return usage(QStringLiteral("Unknown picture file extension (%1)").arg(job.format));
             formatGiven = true;
+        } else if (name == QLatin1String("--sheet")) {
+            if (!sheetStock(value))
+                return usage(QStringLiteral("there is no label sheet \"%1\"; --list-sheets lists them").arg(value));
+            job.sheet = value;
+        } else if (name == QLatin1String("--positions")) {
+            positionsGiven = value;
         } else if (name == QLatin1String("--output-dir")) {
             if (value.isEmpty())
                 return usage(QStringLiteral("--output-dir needs a folder"));
@@ -173,6 +218,8 @@ ExportJob parseExportArguments(const QStringList &args)
     }
     if (formatGiven != dirGiven)
         return usage(QStringLiteral("--format and --output-dir go together"));
+    if (const QString problem = sheetProblem(job, positionsGiven); !problem.isEmpty())
+        return usage(problem);
     if (formatGiven) {
         if (names.isEmpty())
             return usage(QStringLiteral("no label given"));
@@ -189,7 +236,22 @@ ExportJob parseExportArguments(const QStringList &args)
     const QString ext = exportExtension(job.output);
     if (!exportFormat(asciiLower(ext)))
         return usage(QStringLiteral("Unknown picture file extension (.%1)").arg(ext.mid(1)));
+    if (!job.sheet.isEmpty() && exportFormat(asciiLower(ext))->encoder)
+        return usage(QStringLiteral("--sheet writes a PDF: name a .pdf file"));
     return job;
+}
+
+QString sheetListText()
+{
+    QString text;
+    const auto mm = [](qreal v) { return QString::number(v, 'g', 6); };
+    for (const SheetStock &stock : sheetStocks()) {
+        text += QStringLiteral("%1\t%2 x %3 mm paper, %4 x %5 mm labels, %6 positions\n")
+                    .arg(QString::fromUtf16(stock.name), mm(stock.paper.width()), mm(stock.paper.height()),
+                         mm(stock.label.width()), mm(stock.label.height()))
+                    .arg(stock.centres.size());
+    }
+    return text;
 }
 
 QString batchOutputName(const QString &folder, const QString &label, const QString &extension)
@@ -236,7 +298,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         for (int i; (i = next++) < total;) {
             if (!claimed[size_t(i)])
                 continue;
-            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job.ppi);
+            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job);
             const std::lock_guard<std::mutex> lock(mutex);
             results[size_t(i)] = std::move(r);
             done[size_t(i)] = true;
@@ -268,7 +330,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             finished.wait(lock, [&] { return bool(done[size_t(i)]); });
             r = std::move(results[size_t(i)]);
         } else {
-            r = exportLabel(labels[size_t(i)], output, job.ppi);
+            r = exportLabel(labels[size_t(i)], output, job);
         }
         for (const QString &message : std::as_const(r.messages))
             sayOfLabel(message);

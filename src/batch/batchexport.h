@@ -4,6 +4,7 @@
 // and written as Export writes it.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -11,7 +12,7 @@ namespace sleevo {
 
 // What a sleevo-export command line asks for.
 struct ExportJob {
-    enum class Action { Export, Help, Version, Usage };
+    enum class Action { Export, Help, Version, Usage, ListSheets };
     Action action = Action::Export;
     QString problem;    // Usage: what is wrong with the command line
     int ppi = 96;
@@ -20,7 +21,12 @@ struct ExportJob {
     QString output;     // one label: the picture file to write
     QString format;     // several labels: the extension, lower case with its dot
     QString outputDir;  // several labels: where their pictures go
+    QString sheet;      // a label sheet stock: the whole sheet page as PDF
+    QList<int> positions; // the sheet's positions the label goes to, from 1
 };
+
+// The sheet stocks, a line each: name, paper, label size, positions.
+QString sheetListText();
 
 constexpr int kMinExportPpi = 24;
 constexpr int kMaxExportPpi = 2400;

@@ -69,6 +69,10 @@ int main(int argc, char *argv[])
     // Help, version and a wrong command line need no display at all.
     const QStringList given = argumentsOf(argc, argv);
     ExportJob job = sleevo::parseExportArguments(given);
+    if (job.action == ExportJob::Action::ListSheets) {
+        print(stdout, sleevo::sheetListText());
+        return 0;
+    }
     if (job.action == ExportJob::Action::Help || job.action == ExportJob::Action::Version) {
         print(stdout, job.action == ExportJob::Action::Help ? sleevo::exportUsageText()
                                                             : sleevo::exportVersionText());

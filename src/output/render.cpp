@@ -154,4 +154,15 @@ void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH)
     target.restore();
 }
 
+void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH)
+{
+    target.save();
+    target.setRenderHint(QPainter::LosslessImageRendering);
+    target.setRenderHint(QPainter::SmoothPixmapTransform);
+    target.setRenderHint(QPainter::Antialiasing);
+    target.scale(qreal(DW) / label.geometry.size.width(), qreal(DH) / label.geometry.size.height());
+    paintLabel(label, target, true);
+    target.restore();
+}
+
 } // namespace sleevo

@@ -55,4 +55,9 @@ QByteArray renderLabelPdf(const TLabelView &label);
 // DW / W and DH / H independent.
 void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH);
 
+// Draws the label into (0, 0)-(DW, DH) of target as the PDF export draws it:
+// texts as text, outlines as curves, the picture from its own pixels, so a
+// printer draws each at its own resolution.
+void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH);
+
 } // namespace sleevo

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "document/fonts.h"
+#include "document/placement.h"
 
+#include <QList>
 #include <QString>
 
 class QPaintDevice;
@@ -22,7 +24,7 @@ struct PrintOffset {
 constexpr int kMaxPrintOffset = 200;
 constexpr double kMaxPrintOffsetMm = kMaxPrintOffset / 10.0;
 
-// What the print dialog's "Calibration" tab works on.
+// What the print dialog's "Calibration" and "Placement" tabs work on.
 class TPrintCalibration {
 public:
     virtual ~TPrintCalibration() = default;
@@ -30,8 +32,16 @@ public:
     virtual PrintOffset offset(const QString &printer) = 0;
     // Keeps a printer's offset for every print on it from now on.
     virtual void setOffset(const QString &printer, PrintOffset offset) = 0;
-    // Prints the calibration page on printer, shifted by offset; raises AppError.
-    virtual void printCalibrationPage(QPaintDevice &printer, PrintOffset offset) = 0;
+    // Prints the calibration page on printer, shifted by offset, at each label
+    // that placement prints; raises AppError.
+    virtual void printCalibrationPage(QPaintDevice &printer, PrintOffset offset, const PrintPlacement &placement) = 0;
+
+    // The placement kept for a printer; the corner in screen pixels when none is.
+    virtual PrintPlacement placement(const QString &) { return {}; }
+    // Keeps a printer's placement for every print on it from now on.
+    virtual void setPlacement(const QString &, const PrintPlacement &) {}
+    // The sheet stocks the "Placement" tab lists, in the table's order.
+    virtual QList<SheetChoice> sheets() const { return {}; }
 };
 
 // The printer confirmed in the print dialog: none when it was cancelled.
@@ -87,7 +97,8 @@ public:
     virtual bool saveFileDialog(TFileDialog &dialog) = 0;
 
     // The print dialog: printer, its properties, copies and collation, and a
-    // "Calibration" tab with the offsets of the printer shown. Returns the chosen
+    // "Calibration" tab with the offsets of the printer shown and a "Placement"
+    // tab with its placement. Returns the chosen
     // printer, kept for the next print, or nothing when cancelled; raises AppError
     // when there is no printer at all.
     virtual TPrintChoice printDialog(TPrintCalibration &calibration) = 0;

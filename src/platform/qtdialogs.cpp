@@ -10,6 +10,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -172,11 +174,15 @@ TPrintChoice QtDialogs::printDialog(TPrintCalibration &calibration)
     QPrintDialog dialog(mPrinter.get(), mOwner);
     dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies);
     auto *tab = new TCalibrationTab(calibration);
+    auto *placement = new TPlacementTab(calibration);
     tab->setPrinter(mPrinter->printerName());
-    dialog.setOptionTabs({tab});
-    // The tab follows the printer chosen in the dialog's list.
-    if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
+    placement->setPrinter(mPrinter->printerName());
+    dialog.setOptionTabs({tab, placement});
+    // The tabs follow the printer chosen in the dialog's list.
+    if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"))) {
         QObject::connect(printers, &QComboBox::currentTextChanged, tab, &TCalibrationTab::setPrinter);
+        QObject::connect(printers, &QComboBox::currentTextChanged, placement, &TPlacementTab::setPrinter);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return {mPrinter.get(), mPrinter->printerName()};
@@ -207,8 +213,9 @@ TCalibrationTab::TCalibrationTab(TPrintCalibration &calibration, QWidget *parent
     connect(PrintPageButton, &QPushButton::clicked, this, &TCalibrationTab::printPage);
     form->addRow(PrintPageButton);
     auto *help = new QLabel(QStringLiteral("The page shows the label's outline, its centre and millimetre "
-                                           "scales. Print it on a disc or sheet, read off how far the "
-                                           "printer shifts it and enter the correction here."),
+                                           "scales where the Placement tab puts labels. Print it on a disc "
+                                           "or sheet, read off how far the printer shifts it and enter the "
+                                           "correction here."),
                             this);
     help->setWordWrap(true);
     form->addRow(help);
@@ -234,10 +241,129 @@ void TCalibrationTab::printPage()
     // Raised inside the print dialog's own loop, so reported here.
     try {
         QPrinter printer(QPrinterInfo::printerInfo(mPrinter), QPrinter::HighResolution);
-        mCalibration.printCalibrationPage(printer, shown());
+        mCalibration.printCalibrationPage(printer, shown(), mCalibration.placement(mPrinter));
     } catch (const AppError &e) {
         QMessageBox::critical(this, applicationTitle(), errorReportText(e.message()));
     }
+}
+
+TPlacementTab::TPlacementTab(TPrintCalibration &calibration, QWidget *parent)
+    : QWidget(parent), mCalibration(calibration), mSheets(calibration.sheets())
+{
+    setWindowTitle(QStringLiteral("Placement"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *where = new QGroupBox(QStringLiteral("Where"), this);
+    auto *whereLayout = new QVBoxLayout(where);
+    CornerButton = new QRadioButton(QStringLiteral("Printable-area corner"), where);
+    CentreButton = new QRadioButton(QStringLiteral("Centre of the paper"), where);
+    SheetButton = new QRadioButton(QStringLiteral("Label sheet"), where);
+    SheetComboBox = new QComboBox(where);
+    for (const SheetChoice &sheet : std::as_const(mSheets))
+        SheetComboBox->addItem(sheet.name);
+    mPositions = new QWidget(where);
+    new QHBoxLayout(mPositions);
+    mPositions->layout()->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : {static_cast<QWidget *>(CornerButton), static_cast<QWidget *>(CentreButton),
+                       static_cast<QWidget *>(SheetButton), static_cast<QWidget *>(SheetComboBox), mPositions})
+        whereLayout->addWidget(w);
+    SheetButton->setEnabled(!mSheets.isEmpty());
+
+    auto *quality = new QGroupBox(QStringLiteral("Quality"), this);
+    auto *qualityLayout = new QVBoxLayout(quality);
+    PixelsButton = new QRadioButton(QStringLiteral("Screen pixels"), quality);
+    SharpButton = new QRadioButton(QStringLiteral("Sharp"), quality);
+    qualityLayout->addWidget(PixelsButton);
+    qualityLayout->addWidget(SharpButton);
+    layout->addWidget(where);
+    layout->addWidget(quality);
+    layout->addStretch();
+
+    for (QRadioButton *button : {CornerButton, CentreButton, SheetButton, PixelsButton, SharpButton})
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                keep();
+        });
+    connect(SheetComboBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (mShowing)
+            return;
+        showPositions({1});
+        keep();
+    });
+    showPlacement({});
+}
+
+void TPlacementTab::setPrinter(const QString &name)
+{
+    mPrinter = name;
+    showPlacement(mCalibration.placement(name));
+}
+
+void TPlacementTab::showPlacement(const PrintPlacement &placement)
+{
+    mShowing = true;
+    // Checking one button of a group unchecks the others.
+    (placement.where == PrintWhere::Sheet         ? SheetButton
+     : placement.where == PrintWhere::PaperCentre ? CentreButton
+                                                  : CornerButton)
+        ->setChecked(true);
+    int sheet = 0;
+    for (qsizetype i = 0; i < mSheets.size(); ++i) {
+        if (mSheets[i].name == placement.sheet)
+            sheet = int(i);
+    }
+    SheetComboBox->setCurrentIndex(mSheets.isEmpty() ? -1 : sheet);
+    showPositions(placement.where == PrintWhere::Sheet ? placement.positions : QList<int>{1});
+    (placement.quality == PrintQuality::Sharp ? SharpButton : PixelsButton)->setChecked(true);
+    mShowing = false;
+}
+
+// A box per position of the stock shown, those given checked.
+void TPlacementTab::showPositions(const QList<int> &checked)
+{
+    qDeleteAll(PositionBoxes);
+    PositionBoxes.clear();
+    const int sheet = SheetComboBox->currentIndex();
+    const int count = sheet >= 0 && sheet < mSheets.size() ? mSheets[sheet].positions : 0;
+    for (int p = 1; p <= count; ++p) {
+        auto *box = new QCheckBox(QString::number(p), mPositions);
+        box->setChecked(checked.contains(p));
+        connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
+            // At least one position stays checked.
+            if (!on && shown().positions.isEmpty()) {
+                box->setChecked(true);
+                return;
+            }
+            keep();
+        });
+        mPositions->layout()->addWidget(box);
+        PositionBoxes << box;
+    }
+    if (!PositionBoxes.isEmpty() && shown().positions.isEmpty())
+        PositionBoxes.first()->setChecked(true);
+}
+
+PrintPlacement TPlacementTab::shown() const
+{
+    PrintPlacement placement;
+    placement.where = SheetButton->isChecked()    ? PrintWhere::Sheet
+                      : CentreButton->isChecked() ? PrintWhere::PaperCentre
+                                                  : PrintWhere::Corner;
+    placement.quality = SharpButton->isChecked() ? PrintQuality::Sharp : PrintQuality::ScreenPixels;
+    if (placement.where == PrintWhere::Sheet) {
+        placement.sheet = SheetComboBox->currentText();
+        for (qsizetype i = 0; i < PositionBoxes.size(); ++i) {
+            if (PositionBoxes[i]->isChecked())
+                placement.positions << int(i + 1);
+        }
+    }
+    return placement;
+}
+
+void TPlacementTab::keep()
+{
+    if (!mShowing)
+        mCalibration.setPlacement(mPrinter, shown());
 }
 
 } // namespace sleevo

@@ -2,7 +2,10 @@
 
 #include "platform/dialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QRadioButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QPrinter>
@@ -29,6 +32,36 @@ private:
 
     TPrintCalibration &mCalibration;
     QString mPrinter;
+    bool mShowing = false;
+};
+
+// The print dialog's "Placement" tab: where the shown printer puts the label
+// (the printable area's corner, the centre of the paper, or positions of a
+// label sheet, at least one of them) and how sharply it draws it, kept as they
+// change.
+class TPlacementTab : public QWidget {
+public:
+    explicit TPlacementTab(TPrintCalibration &calibration, QWidget *parent = nullptr);
+    void setPrinter(const QString &name);
+
+    QRadioButton *CornerButton = nullptr;
+    QRadioButton *CentreButton = nullptr;
+    QRadioButton *SheetButton = nullptr;
+    QComboBox *SheetComboBox = nullptr;
+    QList<QCheckBox *> PositionBoxes; // "1", "2", … of the stock shown
+    QRadioButton *PixelsButton = nullptr;
+    QRadioButton *SharpButton = nullptr;
+
+private:
+    PrintPlacement shown() const;
+    void showPlacement(const PrintPlacement &placement);
+    void showPositions(const QList<int> &checked);
+    void keep();
+
+    TPrintCalibration &mCalibration;
+    QList<SheetChoice> mSheets;
+    QString mPrinter;
+    QWidget *mPositions = nullptr;
     bool mShowing = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "document/profile.h"
 #include "print/printpage.h"
+#include "output/render.h"
+#include "output/sheets.h"
 #include "platform/dispatch.h"
 #include "document/labeltypes.h"
 
@@ -14,6 +16,7 @@ namespace sleevo {
 namespace {
 
 const QString kSection = QStringLiteral("calibration");
+const QString kPlacementSection = QStringLiteral("placement");
 
 // Names the profile file cannot hold as keys are kept for this run only.
 bool storable(const QString &printer)
@@ -109,20 +112,26 @@ void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY)
     painter.restore();
 }
 
+QString TPrinterOffsets::readKept(const QString &section, const QString &printer) const
+{
+    const QString file = mSettingsFile();
+    if (!storable(printer) || file.isEmpty())
+        return {};
+    try {
+        const TProfile ini(file);
+        return ini.readString(section, printer, QString());
+    } catch (const AppError &) {
+        // An unreadable settings file: nothing kept, as with none.
+        return {};
+    }
+}
+
 PrintOffset TPrinterOffsets::offset(const QString &printer)
 {
     const auto known = mOffsets.constFind(printer);
     if (known != mOffsets.constEnd())
         return *known;
-    PrintOffset read;
-    if (const QString file = mSettingsFile(); storable(printer) && !file.isEmpty()) {
-        try {
-            const TProfile ini(file);
-            read = parseOffset(ini.readString(kSection, printer, QString()));
-        } catch (const AppError &) {
-            // An unreadable settings file: no offset, as with none kept.
-        }
-    }
+    const PrintOffset read = parseOffset(readKept(kSection, printer));
     mOffsets.insert(printer, read);
     return read;
 }
@@ -133,12 +142,40 @@ void TPrinterOffsets::setOffset(const QString &printer, PrintOffset offset)
     mChanged.insert(printer);
 }
 
-void TPrinterOffsets::printCalibrationPage(QPaintDevice &printer, PrintOffset offset)
+PrintPlacement TPrinterOffsets::placement(const QString &printer)
 {
+    const auto known = mPlacements.constFind(printer);
+    if (known != mPlacements.constEnd())
+        return *known;
+    const PrintPlacement read = parsePlacement(readKept(kPlacementSection, printer));
+    mPlacements.insert(printer, read);
+    return read;
+}
+
+void TPrinterOffsets::setPlacement(const QString &printer, const PrintPlacement &placement)
+{
+    // Kept as config.ini would give it back.
+    mPlacements.insert(printer, parsePlacement(formatPlacement(placement)));
+    mPlacementsChanged.insert(printer);
+}
+
+QList<SheetChoice> TPrinterOffsets::sheets() const
+{
+    return sheetChoices();
+}
+
+void TPrinterOffsets::printCalibrationPage(QPaintDevice &printer, PrintOffset offset, const PrintPlacement &placement)
+{
+    const int type = mLabelType();
+    requirePlacementFits(placement, type); // before the job: a wrong sheet prints nothing
     TPrintPage page(&printer);
-    page.painter().translate(offsetPixels(clampOffset(offset), printer.logicalDpiX(), printer.logicalDpiY()));
-    paintCalibrationPage(page.painter(), mLabelType(), printer.logicalDpiX(),
-                         printer.logicalDpiY());
+    const QPoint shift = offsetPixels(clampOffset(offset), printer.logicalDpiX(), printer.logicalDpiY());
+    for (const QPoint corner : labelCorners(placement, type, pageFrame(printer))) {
+        page.painter().save();
+        page.painter().translate(corner + shift);
+        paintCalibrationPage(page.painter(), type, printer.logicalDpiX(), printer.logicalDpiY());
+        page.painter().restore();
+    }
 }
 
 void TPrinterOffsets::write(TProfile &ini) const
@@ -146,6 +183,10 @@ void TPrinterOffsets::write(TProfile &ini) const
     for (auto it = mOffsets.constBegin(); it != mOffsets.constEnd(); ++it) {
         if (mChanged.contains(it.key()) && storable(it.key()))
             ini.writeString(kSection, it.key(), formatOffset(it.value()));
+    }
+    for (auto it = mPlacements.constBegin(); it != mPlacements.constEnd(); ++it) {
+        if (mPlacementsChanged.contains(it.key()) && storable(it.key()))
+            ini.writeString(kPlacementSection, it.key(), formatPlacement(it.value()));
     }
 }
 

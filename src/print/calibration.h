@@ -34,9 +34,9 @@ QPoint offsetPixels(PrintOffset offset, int dpiX, int dpiY);
 // both axes through the centre, numbered every 10 mm.
 void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY);
 
-// The offsets of the printers, by name. A printer's offset is read from
-// config.ini when first asked for; offsets set in this run are written back with
-// the remembered folders, in a section of their own.
+// The offsets and placements of the printers, by name. A printer's offset and
+// placement are read from config.ini when first asked for; those set in this run
+// are written back with the remembered folders, each kind in a section of its own.
 class TPrinterOffsets : public TPrintCalibration {
 public:
     // settingsFile names config.ini; labelType is the type the calibration page
@@ -48,15 +48,24 @@ public:
 
     PrintOffset offset(const QString &printer) override;
     void setOffset(const QString &printer, PrintOffset offset) override;
-    void printCalibrationPage(QPaintDevice &printer, PrintOffset offset) override;
+    void printCalibrationPage(QPaintDevice &printer, PrintOffset offset, const PrintPlacement &placement) override;
 
+    PrintPlacement placement(const QString &printer) override;
+    void setPlacement(const QString &printer, const PrintPlacement &placement) override;
+    QList<SheetChoice> sheets() const override;
+
+    // The offsets' section, then the placements' after it.
     void write(TProfile &ini) const;
 
 private:
+    QString readKept(const QString &section, const QString &printer) const;
+
     std::function<QString()> mSettingsFile;
     std::function<int()> mLabelType;
     QMap<QString, PrintOffset> mOffsets;
     QSet<QString> mChanged;
+    QMap<QString, PrintPlacement> mPlacements;
+    QSet<QString> mPlacementsChanged;
 };
 
 } // namespace sleevo

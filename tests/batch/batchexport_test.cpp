@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace sleevo::test {
@@ -301,6 +302,98 @@ TEST(BatchExport, HelpAndVersionGoToStandardOutput)
     const ExportRun version = runExport({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("sleevo-export ")) << version.out.toStdString();
+}
+
+} // namespace sleevo::test
+
+namespace sleevo::test {
+
+TEST(ExportArguments, SheetCommandLines)
+{
+    const QString a4 = "A4 2 disc labels 117 mm (L7676)";
+    struct Case {
+        const char *name;
+        QStringList args;
+        ExportJob::Action action;
+        QString problem; // the start of it
+        QList<int> positions;
+    };
+    const Case cases[] = {
+        {"every position", {"--sheet", a4, "a.lbl", "a.pdf"}, ExportJob::Action::Export, {}, {1, 2}},
+        {"one position", {"--sheet=" + a4, "--positions", "2", "a.lbl", "a.PDF"}, ExportJob::Action::Export, {}, {2}},
+        {"in any order", {"--sheet", a4, "--positions", "2,1", "a.lbl", "a.pdf"}, ExportJob::Action::Export, {}, {1, 2}},
+        {"batch", {"--sheet", a4, "--format", "pdf", "--output-dir", "d", "a.lbl"}, ExportJob::Action::Export, {}, {1, 2}},
+        {"list", {"--list-sheets"}, ExportJob::Action::ListSheets, {}, {}},
+        {"unknown sheet", {"--sheet", "A5", "a.lbl", "a.pdf"}, ExportJob::Action::Usage, "there is no label sheet \"A5\"", {}},
+        {"no such position", {"--sheet", a4, "--positions", "1,3", "a.lbl", "a.pdf"}, ExportJob::Action::Usage, "the sheet", {}},
+        {"position zero", {"--sheet", a4, "--positions", "0", "a.lbl", "a.pdf"}, ExportJob::Action::Usage, "the sheet", {}},
+        {"not a number", {"--sheet", a4, "--positions", "1,x", "a.lbl", "a.pdf"}, ExportJob::Action::Usage, "the sheet", {}},
+        {"twice", {"--sheet", a4, "--positions", "1,1", "a.lbl", "a.pdf"}, ExportJob::Action::Usage, "position 1 is given twice", {}},
+        {"positions alone", {"--positions", "1", "a.lbl", "a.pdf"}, ExportJob::Action::Usage, "--positions needs --sheet", {}},
+        {"not a pdf", {"--sheet", a4, "a.lbl", "a.png"}, ExportJob::Action::Usage, "--sheet writes a PDF", {}},
+        {"batch not pdf", {"--sheet", a4, "--format", "png", "--output-dir", "d", "a.lbl"}, ExportJob::Action::Usage, "--sheet writes a PDF", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportJob job = parseExportArguments(c.args);
+        EXPECT_EQ(job.action, c.action) << job.problem.toStdString();
+        EXPECT_TRUE(job.problem.startsWith(c.problem)) << job.problem.toStdString();
+        if (c.action == ExportJob::Action::Export)
+            EXPECT_EQ(job.positions, c.positions);
+    }
+}
+
+namespace {
+QString toolOutput(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+// The whole sheet page: its paper, the label at the positions asked for and
+// nowhere else, its texts as text; a type the sheet does not take is no page.
+TEST_F(BatchExportTest, SheetPageWithTheLabelAtItsPositions)
+{
+    const QString png = writeFile(path("photo.png"), encodeWithQt(photoLike(160, 120), "PNG"));
+    const QString disc = label("disc.lbl", richLabelText(0, png, 1));
+    const QString sheet = "Letter 2 disc labels 117.5 mm (5931)";
+    const ExportRun run = runExport({"--sheet", sheet, "--positions", "2", disc, path("sheet.pdf")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(toolOutput("pdfinfo", {path("sheet.pdf")}).contains(QRegularExpression("Page size: +612 x 792 pts")))
+        << "Letter";
+    EXPECT_TRUE(toolOutput("pdftotext", {path("sheet.pdf"), "-"}).contains(QString::fromUtf8("Track 1 \xc3\xa9t\xc3\xa9 ")))
+        << "texts as text";
+    // At 50 pixels per inch: the label's 120 mm square centred on 4.25 in, 8.0 in.
+    toolOutput("pdftoppm", {"-r", "50", "-gray", "-png", "-singlefile", path("sheet.pdf"), path("page")});
+    const QImage page(path("page.png"));
+    ASSERT_EQ(page.size(), QSize(425, 550));
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 250)
+                ink |= QRect(x, y, 1, 1);
+    const QPointF centre = QRectF(ink).center();
+    EXPECT_NEAR(centre.x(), 4.25 * 50, 1.5);
+    EXPECT_NEAR(centre.y(), 8.0 * 50, 1.5);
+    EXPECT_NEAR(ink.width(), 120 / 25.4 * 50, 2.5);
+
+    const ExportRun both = runExport({"--sheet", sheet, disc, path("both.pdf")});
+    ASSERT_EQ(both.status, 0) << both.err.toStdString();
+    EXPECT_EQ(toolOutput("pdftotext", {path("both.pdf"), "-"}).count(QString::fromUtf8("Track 1 \xc3\xa9t\xc3\xa9 ")), 2)
+        << "every position when none are named";
+
+    const QString jewel = label("jewel.lbl", richLabelText(1, png, 1));
+    const ExportRun wrong = runExport({"--sheet", sheet, jewel, path("jewel.pdf")});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.contains("A \"Jewel Case\" label does not fit the sheet")) << wrong.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("jewel.pdf")));
+
+    const ExportRun list = runExport({"--list-sheets"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_TRUE(list.out.contains(sheet + "\t215.9 x 279.4 mm paper")) << list.out.toStdString();
 }
 
 } // namespace sleevo::test

@@ -2,10 +2,12 @@
 #include "print/calibration.h"
 #include "output/exportrules.h"
 #include "output/render.h"
+#include "output/sheets.h"
 #include "picture/imagecodecs.h"
 #include "platform/qtdialogs.h"
 #include "support/documentfixture.h"
 #include "support/filelimits.h"
+#include "document/labeltypes.h"
 #include "surface/picture.h"
 #include "document/picturerules.h"
 
@@ -21,6 +23,11 @@
 #include <QRegularExpression>
 #include <QtMath>
 #include <functional>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <QRadioButton>
+#include <climits>
 #include <optional>
 
 using namespace sleevo;
@@ -85,7 +92,16 @@ int rayThroughNoRing(const QImage &image, QPointF centre, qreal reach, qreal thi
 struct MemoryCalibration : TPrintCalibration {
     PrintOffset offset(const QString &printer) override { return offsets.value(printer); }
     void setOffset(const QString &printer, PrintOffset offset) override { offsets[printer] = offset; }
-    void printCalibrationPage(QPaintDevice &, PrintOffset offset) override { pages << offset; }
+    void printCalibrationPage(QPaintDevice &, PrintOffset offset, const PrintPlacement &placement) override
+    {
+        pages << offset;
+        pagePlacements << placement;
+    }
+    PrintPlacement placement(const QString &printer) override { return placements.value(printer); }
+    void setPlacement(const QString &printer, const PrintPlacement &placement) override { placements[printer] = placement; }
+    QList<SheetChoice> sheets() const override { return sheetChoices(); }
+    QMap<QString, PrintPlacement> placements;
+    QList<PrintPlacement> pagePlacements;
     QMap<QString, PrintOffset> offsets;
     QList<PrintOffset> pages;
 };
@@ -767,7 +783,7 @@ TEST_F(OutputTest, CalibrationPageShowsTheOutlineAndCentreWhereTheOffsetPutsThem
     page.fill(Qt::white);
     page.setDotsPerMeterX(qRound(600 / 0.0254));
     page.setDotsPerMeterY(qRound(600 / 0.0254));
-    form->PrinterOffsets.printCalibrationPage(page, {10, 20}); // 23 and 47 pixels
+    form->PrinterOffsets.printCalibrationPage(page, {10, 20}, {}); // 23 and 47 pixels
     const QPoint centre(1417 + 23, 1417 + 47);
     EXPECT_LT(qGray(page.pixel(centre)), 128) << "the cross";
     EXPECT_LT(qGray(page.pixel(centre + QPoint(200, 0))), 128);
@@ -807,4 +823,345 @@ TEST(CalibrationTab, ShowsAndKeepsTheOffsetsOfThePrinterShown)
     tab.PrintPageButton->click();
     ASSERT_EQ(calibration.pages.size(), 1);
     EXPECT_TRUE(calibration.pages[0] == (PrintOffset{200, 0}));
+}
+
+namespace {
+
+// The ink (anything darker than light grey) of a page within a window.
+QRectF inkBox(const QImage &anyPage, const QRect &within)
+{
+    const QImage page = anyPage.format() == QImage::Format_Grayscale8 ? anyPage
+                                                                      : anyPage.convertToFormat(QImage::Format_Grayscale8);
+    const QRect r = within & page.rect();
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (page.constScanLine(y)[x] < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRectF() : QRectF(left, top, right - left + 1, bottom - top + 1);
+}
+
+QImage rasterise(const QString &pdf, int ppi, const QString &png)
+{
+    runTool("pdftoppm", {"-r", QString::number(ppi), "-gray", "-png", "-singlefile", pdf, png});
+    QImageReader reader(png + ".png");
+    reader.setAllocationLimit(0); // a whole sheet at 600 ppi
+    return reader.read();
+}
+
+QPointF mmToPixels(QPointF mm, int dpiX, int dpiY)
+{
+    return {mm.x() * dpiX / 25.4, mm.y() * dpiY / 25.4};
+}
+
+PrintPlacement onSheet(const QString &sheet, QList<int> positions, PrintQuality quality = PrintQuality::ScreenPixels)
+{
+    PrintPlacement p;
+    p.where = PrintWhere::Sheet;
+    p.sheet = sheet;
+    p.positions = positions;
+    p.quality = quality;
+    return p;
+}
+
+} // namespace
+
+class PlacementTest : public OutputTest {
+protected:
+    // A label that is ink wherever it is the label: its centre is the centre of
+    // its ink on the page, less (for screen pixels) how far the surface's own
+    // ink is off its centre.
+    void inkLabel(int type)
+    {
+        form->TypeRadioGroup->setItemIndex(type);
+        QImage black(700, 700, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        loadPicture(black);
+        form->StretchRadioGroup->setItemIndex(3);
+        const QRectF own = inkBox(renderLabelImage(form->labelView()), QRect(QPoint(0, 0), form->Panel3->size()));
+        screenSkew = own.center() - QRectF(QPointF(0, 0), QSizeF(form->Panel3->size())).center();
+    }
+    QPointF measuredCentre(const QImage &page, QPointF expected, int dpiX, int dpiY, PrintQuality quality)
+    {
+        const int side = labelTypeInfo(form->TypeRadioGroup->itemIndex()).size;
+        const QSizeF printed(pixelsFromHundredthsMm(dpiX, side), pixelsFromHundredthsMm(dpiY, side));
+        // A little more than the label: a sheet's labels may lie only 7 mm apart.
+        const QRect around = QRectF(expected - QPointF(printed.width() * 0.52, printed.height() * 0.52), printed * 1.04)
+                                 .toRect();
+        QPointF centre = inkBox(page, around).center();
+        if (quality == PrintQuality::ScreenPixels) {
+            const QSize screen = form->Panel3->size();
+            centre -= QPointF(screenSkew.x() * printed.width() / screen.width(),
+                              screenSkew.y() * printed.height() / screen.height());
+        }
+        return centre;
+    }
+    void print(QPaintDevice *printer, const PrintPlacement &placement, PrintOffset offset = {})
+    {
+        dialogs->printer = printer;
+        dialogs->answerPrint("Tray printer", [=](TPrintCalibration &tabs) {
+            tabs.setPlacement("Tray printer", placement);
+            tabs.setOffset("Tray printer", offset);
+        });
+        dispatchEvent([&] { form->PrintSpeedButtonClick(form->PrintSpeedButton); });
+    }
+    QPointF screenSkew;
+};
+
+// Every stock and position, through a PDF printer at 600 ppi and onto a page of
+// 1200 x 600 ppi, in both qualities: the label's centre within a printer pixel
+// of the position's centre moved by the printer's calibration.
+TEST_F(PlacementTest, LabelCentreOnEveryPositionOfEveryStock)
+{
+    const PrintOffset offset{15, -7};
+    for (const SheetStock &stock : sheetStocks()) {
+        const QString name = QString::fromUtf16(stock.name);
+        SCOPED_TRACE(name.toStdString());
+        inkLabel(stock.type);
+        // Odd and even positions on pages of their own: jewel-case inserts meet.
+        for (const PrintQuality quality : {PrintQuality::ScreenPixels, PrintQuality::Sharp}) {
+            for (const int parity : {1, 0}) {
+                SCOPED_TRACE(quality == PrintQuality::Sharp ? "sharp" : "screen pixels");
+                QList<int> positions;
+                for (int p = 1; p <= int(stock.centres.size()); ++p) {
+                    if (p % 2 == parity)
+                        positions << p;
+                }
+                QPrinter pdf(QPrinter::HighResolution);
+                pdf.setOutputFormat(QPrinter::PdfFormat);
+                pdf.setOutputFileName(path("sheet.pdf"));
+                pdf.setResolution(600);
+                pdf.setPageSize(QPageSize(stock.paper, QPageSize::Millimeter));
+                print(&pdf, onSheet(name, positions, quality), offset);
+                const QImage page = rasterise(path("sheet.pdf"), 600, path("sheet"));
+                const QPoint shift = offsetPixels(offset, 600, 600);
+                for (int p : positions) {
+                    SCOPED_TRACE(p);
+                    const QPointF expected = mmToPixels(stock.centres[size_t(p - 1)], 600, 600) + shift;
+                    const QPointF centre = measuredCentre(page, expected, 600, 600, quality);
+                    EXPECT_NEAR(centre.x(), expected.x(), 1.0);
+                    EXPECT_NEAR(centre.y(), expected.y(), 1.0);
+                }
+            }
+        }
+        // 1200 x 600 ppi: a page of the paper's size in printer pixels.
+        const QSize paper(qRound(stock.paper.width() / 25.4 * 1200), qRound(stock.paper.height() / 25.4 * 600));
+        QImage page(paper, QImage::Format_Grayscale8);
+        page.fill(Qt::white);
+        page.setDotsPerMeterX(qRound(1200 / 0.0254));
+        page.setDotsPerMeterY(qRound(600 / 0.0254));
+        const int last = int(stock.centres.size()) - 1; // odd, as the first
+        print(&page, onSheet(name, {1, last}), offset);
+        for (int p : {1, last}) {
+            SCOPED_TRACE(p);
+            // The paper is whole printer pixels: its size says where millimetres fall.
+            const QPointF mm = stock.centres[size_t(p - 1)];
+            const QPointF expected(mm.x() * paper.width() / stock.paper.width(), mm.y() * paper.height() / stock.paper.height());
+            const QPointF centre = measuredCentre(page, expected + offsetPixels(offset, 1200, 600), 1200, 600,
+                                                  PrintQuality::ScreenPixels);
+            EXPECT_NEAR(centre.x(), expected.x() + offsetPixels(offset, 1200, 600).x(), 1.0);
+            EXPECT_NEAR(centre.y(), expected.y() + offsetPixels(offset, 1200, 600).y(), 1.0);
+        }
+    }
+}
+
+// A disc tray: the label on the centre of the paper, whatever its size.
+TEST_F(PlacementTest, CentreOfThePaper)
+{
+    inkLabel(ltStandard);
+    PrintPlacement centre;
+    centre.where = PrintWhere::PaperCentre;
+    struct Case {
+        const char *name;
+        QSizeF paperMm;
+    } cases[] = {{"A4", {210, 297}}, {"Letter", {215.9, 279.4}}, {"tray", {120, 120}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(path("tray.pdf"));
+        pdf.setResolution(600);
+        pdf.setPageSize(QPageSize(c.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        print(&pdf, centre);
+        const QImage page = rasterise(path("tray.pdf"), 600, path("tray"));
+        const QPointF expected(page.width() / 2.0, page.height() / 2.0);
+        const QPointF measured = measuredCentre(page, expected, 600, 600, PrintQuality::ScreenPixels);
+        EXPECT_NEAR(measured.x(), expected.x(), 1.0);
+        EXPECT_NEAR(measured.y(), expected.y(), 1.0);
+    }
+}
+
+// "Sharp" keeps the item texts as text, and differs from "Screen pixels" only
+// along edges: the same ink in the same place.
+TEST_F(PlacementTest, SharpKeepsTextsAndPlacesEverythingAsScreenPixelsDo)
+{
+    form->TypeRadioGroup->setItemIndex(ltJewelCase);
+    loadPicture(colourful(300, 200));
+    block(0x2080E0, QPoint(120, 150));
+    insertText("Sharp as text")->move(60, 330);
+    insertLine()->move(40, 380);
+    QRectF boxes[2];
+    int n = 0;
+    for (const PrintQuality quality : {PrintQuality::ScreenPixels, PrintQuality::Sharp}) {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(path("q.pdf"));
+        pdf.setResolution(1200);
+        PrintPlacement placement;
+        placement.quality = quality;
+        print(&pdf, placement);
+        const QString text = QString::fromUtf8(runTool("pdftotext", {path("q.pdf"), "-"}));
+        EXPECT_EQ(text.contains("Sharp as text"), quality == PrintQuality::Sharp) << text.toStdString();
+        // Rendered at 1200 ppi, the ink of the text below the picture.
+        runTool("pdftoppm", {"-r", "1200", "-x", "0", "-y", "0", "-W", "5700", "-H", "5700", "-gray", "-png",
+                             "-singlefile", path("q.pdf"), path("q")});
+        const QImage page(path("q.png"));
+        const double scale = 1200.0 / 96;
+        boxes[n++] = inkBox(page, QRectF(55 * scale, 325 * scale, 300 * scale, 80 * scale).toRect());
+    }
+    ASSERT_FALSE(boxes[0].isEmpty());
+    const double screenPixel = 1200.0 / 96;
+    EXPECT_NEAR(boxes[1].left(), boxes[0].left(), screenPixel);
+    EXPECT_NEAR(boxes[1].top(), boxes[0].top(), screenPixel);
+    EXPECT_NEAR(boxes[1].right(), boxes[0].right(), screenPixel);
+    EXPECT_NEAR(boxes[1].bottom(), boxes[0].bottom(), screenPixel);
+}
+
+// A type the sheet does not take is said so, and nothing is printed.
+TEST_F(PlacementTest, ATypeTheSheetDoesNotTakePrintsNothing)
+{
+    form->TypeRadioGroup->setItemIndex(ltJewelCase);
+    QImage page(3000, 3000, QImage::Format_RGB32);
+    page.fill(Qt::gray);
+    print(&page, onSheet("A4 2 disc labels 117 mm (L7676)", {1}));
+    EXPECT_EQ(dialogs->calls.last(), "error: A \"Jewel Case\" label does not fit the sheet \"A4 2 disc labels 117 mm "
+                                     "(L7676)\": its positions take \"Standard\" labels.");
+    EXPECT_EQ(page.pixelColor(1000, 1000), QColor(Qt::gray)) << "nothing printed";
+}
+
+// The calibration page at each chosen position of a sheet.
+TEST_F(PlacementTest, CalibrationPageAtEachPosition)
+{
+    const SheetStock &stock = sheetStocks()[0];
+    QImage page(qRound(210 / 25.4 * 300), qRound(297 / 25.4 * 300), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(300 / 0.0254));
+    page.setDotsPerMeterY(qRound(300 / 0.0254));
+    form->PrinterOffsets.printCalibrationPage(page, {}, onSheet(QString::fromUtf16(stock.name), {1, 2}));
+    // The darkest pixel next to a point: the cross's lines are thin.
+    const auto darkest = [&](QPoint at) {
+        int gray = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                gray = std::min(gray, qGray(page.pixel(at + QPoint(dx, dy))));
+        return gray;
+    };
+    for (const QPointF mm : stock.centres) {
+        const QPoint centre = mmToPixels(mm, 300, 300).toPoint();
+        EXPECT_LT(darkest(centre + QPoint(40, 0)), 128) << "the cross";
+        EXPECT_LT(darkest(centre - QPoint(0, 40)), 128);
+        EXPECT_EQ(darkest(centre + QPoint(40, 40)), 255);
+    }
+}
+
+TEST(Placement, TextsRoundTripAndBadOnesAreTodaysPlacement)
+{
+    const QString a4 = "A4 2 disc labels 117 mm (L7676)";
+    PrintPlacement centre;
+    centre.where = PrintWhere::PaperCentre;
+    centre.quality = PrintQuality::Sharp;
+    for (const PrintPlacement &p : {PrintPlacement{}, centre, onSheet(a4, {2}), onSheet(a4, {1, 2}, PrintQuality::Sharp)}) {
+        SCOPED_TRACE(formatPlacement(p).toStdString());
+        EXPECT_TRUE(parsePlacement(formatPlacement(p)) == p);
+    }
+    EXPECT_EQ(formatPlacement(onSheet(a4, {1, 2})), "sheet,pixels,1 2," + a4);
+    for (const char *bad : {"", "corner", "sheet,pixels,1,No such sheet", "sheet,pixels,3 4,A4 2 disc labels 117 mm (L7676)",
+                            "centre,blurred", "middle,sharp"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(parsePlacement(bad) == PrintPlacement{});
+    }
+    EXPECT_TRUE(parsePlacement("sheet,sharp,2 9 2," + a4) == onSheet(a4, {2}, PrintQuality::Sharp));
+}
+
+// The placements go in a section of their own after today's, whose keys stay as
+// they were; a config.ini without it prints as before.
+TEST_F(OutputTest, PlacementsKeptPerPrinterAfterTodaysSections)
+{
+    QTemporaryDir exeFolder;
+    createForm(96, QSize(1920, 1040), exeFolder.path());
+    QImage page(3000, 3000, QImage::Format_RGB32);
+    dialogs->printer = &page;
+    const PrintPlacement sheet = onSheet("A4 6 mini disc labels 78 mm", {2, 5}, PrintQuality::Sharp);
+    form->TypeRadioGroup->setItemIndex(ltMiniDisk);
+    dialogs->answerPrint("Disc printer", [&](TPrintCalibration &tabs) {
+        tabs.setOffset("Disc printer", {15, -7});
+        tabs.setPlacement("Disc printer", sheet);
+    });
+    dispatchEvent([&] { form->PrintSpeedButtonClick(form->PrintSpeedButton); });
+    saveAs(path("label.lbl"));
+    createForm(96, QSize(1920, 1040), exeFolder.path());
+    const QString ini = QString::fromUtf8(contents(exeFolder.filePath("config.ini")));
+    EXPECT_TRUE(ini.contains(QRegularExpression("^\\[config\\]\r?\nsavepath=[^\n]*\n+\\[calibration\\]\r?\n"
+                                                "Disc printer=1.5,-0.7\r?\n+\\[placement\\]\r?\n"
+                                                "Disc printer=sheet,sharp,2 5,A4 6 mini disc labels 78 mm\r?\n$")))
+        << ini.toStdString();
+    EXPECT_TRUE(form->PrinterOffsets.placement("Disc printer") == sheet);
+    EXPECT_TRUE(form->PrinterOffsets.placement("Office printer") == PrintPlacement{});
+
+    // Without the section: the corner, in screen pixels, as ever.
+    QTemporaryDir plain;
+    writeFile(QDir(plain.path()).filePath("config.ini"), "[config]\r\nsavepath=/tmp/\r\n[calibration]\r\nDisc printer=1.5,-0.7\r\n");
+    createForm(96, QSize(1920, 1040), plain.path());
+    EXPECT_TRUE(form->PrinterOffsets.placement("Disc printer") == PrintPlacement{});
+}
+
+TEST(PlacementTab, ShowsAndKeepsThePlacementOfThePrinterShown)
+{
+    MemoryCalibration calibration;
+    const QString mini = "A4 6 mini disc labels 78 mm";
+    calibration.placements["Disc printer"] = onSheet(mini, {2, 5}, PrintQuality::Sharp);
+    TPlacementTab tab(calibration);
+    EXPECT_EQ(tab.windowTitle(), "Placement");
+    EXPECT_EQ(tab.CornerButton->text(), "Printable-area corner");
+    EXPECT_EQ(tab.CentreButton->text(), "Centre of the paper");
+    EXPECT_EQ(tab.SheetButton->text(), "Label sheet");
+    EXPECT_EQ(tab.PixelsButton->text(), "Screen pixels");
+    EXPECT_EQ(tab.SharpButton->text(), "Sharp");
+    EXPECT_EQ(tab.SheetComboBox->count(), int(sheetStocks().size()));
+
+    tab.setPrinter("Disc printer");
+    EXPECT_TRUE(tab.SheetButton->isChecked());
+    EXPECT_TRUE(tab.SharpButton->isChecked());
+    EXPECT_EQ(tab.SheetComboBox->currentText(), mini);
+    ASSERT_EQ(tab.PositionBoxes.size(), 6);
+    EXPECT_EQ(tab.PositionBoxes[1]->text(), "2");
+    EXPECT_TRUE(tab.PositionBoxes[1]->isChecked() && tab.PositionBoxes[4]->isChecked() && !tab.PositionBoxes[0]->isChecked());
+    tab.PositionBoxes[1]->setChecked(false);
+    tab.PositionBoxes[4]->setChecked(false);
+    EXPECT_TRUE(tab.PositionBoxes[4]->isChecked()) << "the last one stays checked";
+    EXPECT_TRUE(calibration.placements["Disc printer"] == onSheet(mini, {5}, PrintQuality::Sharp));
+
+    tab.setPrinter("Office printer");
+    EXPECT_TRUE(tab.CornerButton->isChecked());
+    EXPECT_TRUE(tab.PixelsButton->isChecked());
+    EXPECT_FALSE(calibration.placements.contains("Office printer")) << "showing keeps nothing";
+    tab.CentreButton->setChecked(true);
+    PrintPlacement centre;
+    centre.where = PrintWhere::PaperCentre;
+    EXPECT_TRUE(calibration.placements["Office printer"] == centre);
+    tab.SheetButton->setChecked(true);
+    tab.SheetComboBox->setCurrentIndex(0);
+    EXPECT_TRUE(calibration.placements["Office printer"].where == PrintWhere::Sheet);
+    EXPECT_FALSE(calibration.placements["Office printer"].positions.isEmpty());
+
+    // The calibration page goes where the placement shown puts labels.
+    TCalibrationTab calibrationTab(calibration);
+    calibrationTab.setPrinter("Office printer");
+    calibrationTab.PrintPageButton->click();
+    ASSERT_EQ(calibration.pagePlacements.size(), 1);
+    EXPECT_TRUE(calibration.pagePlacements[0] == calibration.placements["Office printer"]);
 }

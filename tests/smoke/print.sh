@@ -176,3 +176,44 @@ echo "calibrated 2.0, 1.5 mm: label $(mm "$w") x $(mm "$h") mm at $(mm "$x"), $(
 near "$x" $((dpi * 200 / 2540)) && near "$y" $((dpi * 150 / 2540)) && near "$w" $side && near "$h" $side \
     || { echo "the offsets did not move the label"; exit 1; }
 exit_without_saving
+
+# On a label sheet, both positions, and then on the centre of the paper, as the
+# placement kept for the queue in config.ini says, with the offsets above. Each
+# label's corner in printer pixels: its centre's, less half of 120 mm (1417 / 2),
+# to the nearest pixel; seen at twice the printer's resolution.
+lpadmin -p "$queue" -o PageSize=A4
+side=$((dpi * 12000 / 2540))
+corner() { awk -v mm="$1" -v d=$dpi -v s=$side 'BEGIN { v = mm * d / 25.4 - s / 2; printf "%d", int(v + 0.5) }'; }
+near2() { [ "$1" -ge $((2 * $2 - 2)) ] && [ "$1" -le $((2 * $2 + 2)) ]; }
+measure_page() {
+    pdftoppm -r $((2 * dpi)) -gray -png -singlefile "$pdf" "$work/page"
+    read -r w h x y < <(/usr/bin/convert "$work/page.png" -trim -format '%w %h %X %Y\n' info:)
+    x=${x#+} y=${y#+}
+}
+shiftX=$((dpi * 200 / 2540)) shiftY=$((dpi * 150 / 2540))
+for placement in "sheet,pixels,1 2,A4 2 disc labels 117 mm (L7676)" "centre,sharp"; do
+    printf '[calibration]\n%s=2.0,1.5\n[placement]\n%s=%s\n' "$queue" "$queue" "$placement" >"$work/bin/config.ini"
+    start_program "$work/bin/sleevo"
+    wait_window '^Sleevo - \[new\]$'
+    main=$WID
+    select_image "$work/colours.png" # ink across the whole disc
+    insert_text "Placed"
+    rm -f "$cups/out/"*.pdf
+    click_at 351 70
+    wait_window '^Print$'
+    xdotool key Return
+    WID=$main
+    await_pdf
+    measure_page
+    echo "$placement: ink $(mm $((2 * w))) x $(mm $((2 * h))) mm at $(mm $((2 * x))), $(mm $((2 * y))) mm"
+    if [ "${placement%%,*}" = sheet ]; then
+        # The two labels' centres at 105 mm across, 80.5 and 217.5 mm down.
+        top=$(($(corner 80.5) + shiftY)) bottom=$(($(corner 217.5) + shiftY + side))
+        near2 "$x" $(($(corner 105) + shiftX)) && near2 "$y" $top && near2 "$w" $side \
+            && near2 "$h" $((bottom - top)) || { echo "the labels are not on the sheet's positions"; exit 1; }
+    else
+        near2 "$x" $(($(corner 105) + shiftX)) && near2 "$y" $(($(corner 148.5) + shiftY)) && near2 "$w" $side \
+            && near2 "$h" $side || { echo "the label is not on the centre of the paper"; exit 1; }
+    fi
+    exit_without_saving
+done
