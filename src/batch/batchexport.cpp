@@ -6,8 +6,10 @@
 #include "output/exportrules.h"
 #include "output/render.h"
 #include "picture/apperror.h"
+#include "picture/graphic.h"
 #include "output/sheets.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -30,9 +32,47 @@ struct LabelResult {
     QString failure;
 };
 
+// Pictures decoded once for the whole batch: labels of a series mostly share
+// their background (batchexport_bench: the decode was most of a JPEG label's
+// time). A picture is known by its path, size and time of change; one that
+// fails is tried again by each label, which says so itself.
+class PictureCache {
+public:
+    TGraphic load(const QString &path)
+    {
+        const QFileInfo info(path);
+        const QString key = info.absoluteFilePath() + u'\n' + QString::number(info.size()) + u'\n'
+            + QString::number(info.lastModified().toMSecsSinceEpoch());
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            if (const auto found = mPictures.constFind(key); found != mPictures.cend())
+                return *found;
+        }
+        const TGraphic picture = loadPicture(path);
+        const qint64 bytes = picture.image().sizeInBytes();
+        const std::lock_guard<std::mutex> lock(mMutex);
+        // A batch of large photos, each its own, keeps only what the bound holds.
+        if (mBytes + bytes > kMaxBytes) {
+            mPictures.clear();
+            mBytes = 0;
+        }
+        if (!mPictures.contains(key)) {
+            mPictures.insert(key, picture);
+            mBytes += bytes;
+        }
+        return picture;
+    }
+
+private:
+    static constexpr qint64 kMaxBytes = qint64(256) << 20;
+    std::mutex mMutex;
+    QHash<QString, TGraphic> mPictures;
+    qint64 mBytes = 0;
+};
+
 // One label, read as Open reads it into a window just made (nothing of the
 // labels before it carries over) and written as Export writes it.
-LabelResult exportLabel(const QString &label, const QString &output, const ExportJob &job)
+LabelResult exportLabel(const QString &label, const QString &output, const ExportJob &job, PictureCache &pictures)
 {
     LabelResult result;
     try {
@@ -42,7 +82,8 @@ LabelResult exportLabel(const QString &label, const QString &output, const Expor
         requireReadableFile(label);
         if (QFileInfo(output).absoluteFilePath() == QFileInfo(label).absoluteFilePath())
             throw AppError(QStringLiteral("The picture would overwrite the label itself"));
-        const TOpenedLabel opened = openLabel(label, readLabelFile(label), job.ppi, freshOpenBasis(job.ppi));
+        const TOpenedLabel opened = openLabel(label, readLabelFile(label), job.ppi, freshOpenBasis(job.ppi),
+                                              [&](const QString &path) { return pictures.load(path); });
         result.messages = opened.messages;
         const TLabelView view = labelView(opened.design, job.ppi);
         const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
@@ -289,6 +330,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
 
     // Workers take the labels in order; what each says is told in the labels'
     // order, whole lines, as each one's turn comes.
+    PictureCache pictures;
     std::vector<LabelResult> results(static_cast<size_t>(total));
     std::vector<bool> done(size_t(total), false);
     std::mutex mutex;
@@ -298,7 +340,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         for (int i; (i = next++) < total;) {
             if (!claimed[size_t(i)])
                 continue;
-            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job);
+            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job, pictures);
             const std::lock_guard<std::mutex> lock(mutex);
             results[size_t(i)] = std::move(r);
             done[size_t(i)] = true;
@@ -330,7 +372,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             finished.wait(lock, [&] { return bool(done[size_t(i)]); });
             r = std::move(results[size_t(i)]);
         } else {
-            r = exportLabel(labels[size_t(i)], output, job);
+            r = exportLabel(labels[size_t(i)], output, job, pictures);
         }
         for (const QString &message : std::as_const(r.messages))
             sayOfLabel(message);

@@ -148,11 +148,11 @@ void selectStretchMode(TBackground &b, int mode, QSize surface)
 
 // "Select Image" with the file already chosen. A picture that cannot be loaded
 // raises its error with the box at the corner, auto-size on.
-void selectImage(TBackground &b, const QString &file, QSize surface)
+void selectImage(TBackground &b, const QString &file, QSize surface, const PictureLoader &load)
 {
     moveBox(b, 0, 0);
     setAutoSize(b, true);
-    b.picture = loadPicture(file);
+    b.picture = load ? load(file) : loadPicture(file);
     if (b.picture.size().width() > 0 && b.picture.size().height() > 0)
         b.box.setSize(b.picture.size());
     b.naturalSize = b.box.size();
@@ -303,7 +303,8 @@ TOpenBasis freshOpenBasis(int ppi)
     return basis;
 }
 
-TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, const TOpenBasis &basis)
+TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, const TOpenBasis &basis,
+                       const PictureLoader &load)
 {
     TOpenedLabel opened;
     TDesign &d = opened.design;
@@ -324,7 +325,7 @@ TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, con
             const QString found = fileExists(file.image) ? file.image : findMovedPicture(file.image, path);
             if (!found.isEmpty()) {
                 try {
-                    selectImage(b, found, surface);
+                    selectImage(b, found, surface, load);
                     opened.pictureMoved = found != file.image;
                 } catch (const AppError &e) {
                     opened.messages << errorReportText(e.message());

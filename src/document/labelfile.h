@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,8 +68,13 @@ struct TOpenedLabel {
     bool pictureMoved = false;
 };
 
+// Loads a background picture by its path; raises AppError as loadPicture does.
+using PictureLoader = std::function<TGraphic(const QString &path)>;
+
 // The label file at path applied to basis at ppi by the steps of Open: the same
-// design a window shows after opening it. The background picture is loaded here.
-TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, const TOpenBasis &basis);
+// design a window shows after opening it. The background picture is loaded here,
+// by load when given (a batch shares one decoded picture among its labels).
+TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, const TOpenBasis &basis,
+                       const PictureLoader &load = {});
 
 } // namespace sleevo
