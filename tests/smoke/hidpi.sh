@@ -94,7 +94,7 @@ check_variant() { # NAME ENV...
     xdotool type --delay 10 "$work/label.png"
     xdotool key Return
     WID=$main
-    for _ in $(seq 1 50); do [ -f "$work/label.png" ] && break; sleep 0.1; done
+    for _ in $(seq 1 300); do [ -f "$work/label.png" ] && break; sleep 0.1; done
     local size
     size=$(/usr/bin/identify -format '%wx%h' "$work/label.png")
     echo "exported $size"

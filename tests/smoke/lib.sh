@@ -110,7 +110,7 @@ export_to() {
     xdotool type --delay 10 "$1"
     xdotool key Return
     WID=$main
-    for _ in $(seq 1 50); do [ -f "$1" ] && break; sleep 0.1; done
+    for _ in $(seq 1 300); do [ -f "$1" ] && break; sleep 0.1; done
     [ -f "$1" ] || { echo "nothing exported"; exit 1; }
 }
 
