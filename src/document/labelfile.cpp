@@ -30,16 +30,12 @@ QString itemSection(int index)
     return kTextLine + QString::number(index);
 }
 
-// A key's number, or none where the reader would take its default: two reads
-// with different defaults agree only on a value that parses.
 std::optional<int> readNumber(const TProfile &ini, const QString &section, const QString &key)
 {
-    const int value = ini.readInteger(section, key, 0);
-    if (value != ini.readInteger(section, key, 1))
-        return std::nullopt;
-    return value;
+    return ini.readIntegerValue(section, key);
 }
 
+// A boolean is a number, true when not 0.
 std::optional<bool> readFlag(const TProfile &ini, const QString &section, const QString &key)
 {
     const std::optional<int> n = readNumber(ini, section, key);

@@ -380,6 +380,17 @@ int TProfile::readInteger(const QString &section, const QString &key, int def) c
     return l ? parseProfileInteger(value(*l).left(kMaxValueLength).toString(), def) : def;
 }
 
+std::optional<int> TProfile::readIntegerValue(const QString &section, const QString &key) const
+{
+    const Line *l = find(section, key);
+    if (!l)
+        return std::nullopt;
+    // Two defaults agree only on a value that parses.
+    const QString text = value(*l).left(kMaxValueLength).toString();
+    const int n = parseProfileInteger(text, 0);
+    return n == parseProfileInteger(text, 1) ? std::optional<int>(n) : std::nullopt;
+}
+
 bool TProfile::readBool(const QString &section, const QString &key, bool def) const
 {
     return readInteger(section, key, def ? 1 : 0) != 0;

@@ -27,6 +27,8 @@ public:
     QString readString(const QString &section, const QString &key, const QString &def) const;
     int readInteger(const QString &section, const QString &key, int def) const;
     bool readBool(const QString &section, const QString &key, bool def) const;
+    // The key's number; none where readInteger would give its default.
+    std::optional<int> readIntegerValue(const QString &section, const QString &key) const;
 
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);

@@ -113,32 +113,40 @@ QImage renderLabelImage(const TLabelView &label)
     return image;
 }
 
-QByteArray renderLabelPdf(const TLabelView &label)
+QByteArray renderPdfPage(const QPageSize &page, int resolution, const std::function<void(QPainter &)> &paint)
 {
-    const int sizeMm = labelTypeInfo(label.type).size / 100;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
     pdf.setCreator(QCoreApplication::applicationName());
-    pdf.setResolution(kPdfResolution);
-    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter, QString(),
-                                            QPageSize::ExactMatch),
-                                  QPageLayout::Portrait, QMarginsF()));
+    pdf.setResolution(resolution);
+    pdf.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF()));
     QPainter p;
     if (!p.begin(&pdf))
         throw AppError(QStringLiteral("The PDF could not be made"));
-    // Pictures go in deflated, never as JPEG, and a stretched one is smoothed by
-    // the viewer as on screen.
-    p.setRenderHint(QPainter::LosslessImageRendering);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
-    // The surface's W × H pixels span the label's physical size.
-    const qreal across = sizeMm / 25.4 * kPdfResolution;
-    p.scale(across / label.geometry.size.width(), across / label.geometry.size.height());
-    paintLabel(label, p, true);
+    paint(p);
     if (!p.end())
         throw AppError(QStringLiteral("The PDF could not be made"));
+    return bytes;
+}
+
+QByteArray renderLabelPdf(const TLabelView &label)
+{
+    const int sizeMm = labelTypeInfo(label.type).size / 100;
+    QByteArray bytes = renderPdfPage(
+        QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch), kPdfResolution,
+        [&](QPainter &p) {
+            // Pictures go in deflated, never as JPEG, and a stretched one is
+            // smoothed by the viewer as on screen.
+            p.setRenderHint(QPainter::LosslessImageRendering);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setRenderHint(QPainter::Antialiasing);
+            // The surface's W × H pixels span the label's physical size.
+            const qreal across = sizeMm / 25.4 * kPdfResolution;
+            p.scale(across / label.geometry.size.width(), across / label.geometry.size.height());
+            paintLabel(label, p, true);
+        });
     setExactMediaBox(bytes, QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter).definitionSize()
                                 .width() / 25.4 * 72);
     return bytes;

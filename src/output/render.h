@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +51,10 @@ QImage renderLabelImage(const TLabelView &label);
 // curves, the background picture losslessly at its own resolution, all clipped to
 // the disc with the hole cut out.
 QByteArray renderLabelPdf(const TLabelView &label);
+
+// A one-page PDF of page at resolution dots per inch, drawn by paint from the
+// page's corner. Raises AppError when it cannot be made.
+QByteArray renderPdfPage(const QPageSize &page, int resolution, const std::function<void(QPainter &)> &paint);
 
 // Draws the label into (0, 0)-(DW, DH) of target: a plain copy at W × H, otherwise
 // every label pixel becomes a block of target pixels (no smoothing), the factors

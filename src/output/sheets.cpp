@@ -4,10 +4,7 @@
 #include "picture/apperror.h"
 #include "document/labeltypes.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPagedPaintDevice>
 #include <QStringList>
 #include <algorithm>
@@ -208,20 +205,8 @@ QByteArray renderSheetPdf(const TLabelView &label, const SheetStock &stock, cons
     const PageFrame page{resolution, resolution, stock.paper, {}};
     const std::vector<QPoint> corners = labelCorners(placement, label.type, page);
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    pdf.setCreator(QCoreApplication::applicationName());
-    pdf.setResolution(resolution);
-    pdf.setPageLayout(QPageLayout(QPageSize(stock.paper, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
-    QPainter p;
-    if (!p.begin(&pdf))
-        throw AppError(QStringLiteral("The PDF could not be made"));
-    paintPlacedLabels(label, p, page, corners, PrintQuality::Sharp);
-    if (!p.end())
-        throw AppError(QStringLiteral("The PDF could not be made"));
-    return bytes;
+    return renderPdfPage(QPageSize(stock.paper, QPageSize::Millimeter), resolution,
+                         [&](QPainter &p) { paintPlacedLabels(label, p, page, corners, PrintQuality::Sharp); });
 }
 
 } // namespace sleevo
