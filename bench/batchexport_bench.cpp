@@ -1,5 +1,7 @@
 // sleevo-export of 100 labels, each with a JPEG background and 100 items, in
-// one batch run per format: wall time per label, process start included.
+// one batch run per format: wall time per label, process start included, and
+// beside it the time per label beyond a batch of one (what a further label
+// costs once the process and its fonts are up), which is what more jobs share.
 //
 //   batchexport_bench [PROGRAM [OPTION...]]
 //
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace sleevo;
 using namespace sleevo::bench;
@@ -36,22 +39,29 @@ int main(int argc, char **argv)
 
     std::printf("%s %s: %d labels (JPEG background, 100 items each), one run per format\n",
                 qPrintable(program), qPrintable(options.join(u' ')), kLabels);
-    for (const char *format : {"png", "jpg", "gif", "bmp"}) {
-        std::vector<double> perLabel;
-        for (int run = 0; run < 3; ++run) {
-            QProcess p;
-            QElapsedTimer clock;
-            clock.start();
-            p.start(program, options + QStringList{"--format", format, "--output-dir", dir.filePath(format)} + labels);
-            p.waitForFinished(-1);
-            const double ms = double(clock.nsecsElapsed()) / 1e6;
-            if (p.exitCode() != 0) {
-                std::fprintf(stderr, "sleevo-export failed: %s\n", p.readAllStandardError().constData());
-                return 1;
-            }
-            perLabel.push_back(ms / kLabels);
+    const auto runOnce = [&](const char *format, const QStringList &batch) {
+        QProcess p;
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, options + QStringList{"--format", format, "--output-dir", dir.filePath(format)} + batch);
+        p.waitForFinished(-1);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (p.exitCode() != 0) {
+            std::fprintf(stderr, "sleevo-export failed: %s\n", p.readAllStandardError().constData());
+            std::exit(1);
         }
-        std::printf("  %-4s %7.1f ms per label (median of 3 runs)\n", format, median(perLabel));
+        return ms;
+    };
+    for (const char *format : {"png", "jpg", "gif", "bmp"}) {
+        std::vector<double> perLabel, further;
+        for (int run = 0; run < 3; ++run) {
+            const double one = runOnce(format, labels.mid(0, 1));
+            const double all = runOnce(format, labels);
+            perLabel.push_back(all / kLabels);
+            further.push_back((all - one) / (kLabels - 1));
+        }
+        std::printf("  %-4s %7.1f ms per label, %7.1f ms per further label (medians of 3 runs)\n", format,
+                    median(perLabel), median(further));
     }
     return 0;
 }
