@@ -21,6 +21,7 @@ void TSleevoForm::CreateTrackListMenu()
     QObject::connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &at) {
         QMenu menu(list);
         QAction *add = menu.addAction(QStringLiteral("Add track list…"));
+        AddCurveChoices(menu);
         if (menu.exec(list->mapToGlobal(at)) == add)
             dispatchEvent([&] { AddTrackListClick(list); });
     });
