@@ -51,6 +51,9 @@ void TSleevoForm::AddTrackList(const QString &path)
     const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font,
                                                labelAreaOf(TypeRadioGroup->itemIndex(), mPpi),
                                                mPpi, freeSlots);
+    // On a disc the heading goes along the top of the ring where it fits cleanly.
+    const std::optional<QRect> curvedHeading =
+        headingAlongTheTop(heading, layout, FontDialog.Font, labelAreaOf(TypeRadioGroup->itemIndex(), mPpi), mPpi);
     const QString shortfall = QStringLiteral("Only %1 of %2 tracks fit on the label.")
                                   .arg(layout.tracks).arg(texts.size());
     if (layout.tracks == 0) {
@@ -76,7 +79,12 @@ void TSleevoForm::AddTrackList(const QString &path)
         item->setAutoSize(true);
         item->setItemFont(font);
         item->setFontColor(ColorDialog.Color);
-        item->move(layout.boxes[i].topLeft());
+        if (i == 0 && curvedHeading) {
+            item->setCurve(TTextCurve::AlongTop);
+            item->setGeometry(*curvedHeading);
+        } else {
+            item->move(layout.boxes[i].topLeft());
+        }
         item->show();
         item->OnClick = [this](QObject *s) { ItemClick(s); };
         list->setChecked(list->append(text, item), true);
