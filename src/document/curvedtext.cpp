@@ -166,7 +166,6 @@ TArcText layoutArcText(const QString &text, const QFont &font, TTextCurve curve,
         // Along the arc from the text's middle to the cell's centre.
         const qreal along = g.x - start + g.advance / 2 - length / 2;
         const qreal phi = top ? middleAngle + along / radius : middleAngle - along / radius;
-        a.radius = radius;
         a.centre = centre + radius * direction(phi);
         a.place.translate(a.centre.x(), a.centre.y());
         a.place.rotateRadians(top ? phi : phi - kPi);

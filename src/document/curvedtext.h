@@ -39,7 +39,6 @@ struct TArcGlyph {
     QTransform place;  // the glyph's own coordinates to the caller's frame
     QRectF cell;       // its advance × the line's height, in its own coordinates
     QPointF centre;    // the cell's centre in the caller's frame
-    qreal radius = 0;  // of the cell's centre from the circle's centre
 };
 
 struct TArcText {
