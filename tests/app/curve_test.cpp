@@ -10,6 +10,7 @@
 #include "support/mouse.h"
 
 #include <QApplication>
+#include <QMenu>
 
 using namespace sleevo;
 using namespace sleevo::test;
@@ -85,6 +86,38 @@ TEST_F(CurveTest, TheMenuLaysTheCheckedTextsAsOneStepAndLeavesLines)
     dispatchEvent([&] { form->CurveClick(form->TextCheckListBox, TTextCurve::AlongBottom); });
     EXPECT_EQ(title->curve(), TTextCurve::AlongTop);
     EXPECT_FALSE(form->Modified);
+}
+
+TEST_F(CurveTest, TheMenuShowsTheCurrentWayAndActsThroughItsChoices)
+{
+    insertText("First");
+    insertText("Second");
+    curve(1, TTextCurve::AlongTop);
+    const auto choices = [&] {
+        auto menu = std::make_unique<QMenu>();
+        form->AddCurveChoices(*menu);
+        QList<QAction *> named;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                named << a;
+        return std::pair{std::move(menu), named};
+    };
+    auto [menu, actions] = choices();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "Straight");
+    EXPECT_EQ(actions[1]->text(), "Along the top");
+    EXPECT_EQ(actions[2]->text(), "Along the bottom");
+    EXPECT_TRUE(actions[1]->isChecked()) << "the current entry's way";
+    EXPECT_FALSE(actions[0]->isChecked());
+
+    // Both checked: one choice lays both.
+    form->TextCheckListBox->setChecked(0, true);
+    actions[2]->trigger();
+    EXPECT_EQ(entryItem(0)->curve(), TTextCurve::AlongBottom);
+    EXPECT_EQ(entryItem(1)->curve(), TTextCurve::AlongBottom);
+    form->UndoDesign(nullptr);
+    EXPECT_EQ(entryItem(0)->curve(), TTextCurve::Straight);
+    EXPECT_EQ(entryItem(1)->curve(), TTextCurve::AlongTop);
 }
 
 TEST_F(CurveTest, ModifyFontAndDeleteKeepOrClearTheCurve)

@@ -7,6 +7,7 @@
 #include "output/render.h"
 #include "support/documentfixture.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <cmath>
 
@@ -84,6 +85,35 @@ TEST_F(CurvedOutputTest, ExportEqualsTheScreenAndFollowsTheRim)
     for (int x = 95; x < 125; ++x)
         sideTop = std::max(sideTop, topInk(x));
     EXPECT_GT(sideTop, middleTop + 15) << "bent, not straight";
+}
+
+// Sharp print draws as the PDF does, in vectors: the same arcs as the pixels, up
+// to the smoothing of edges.
+TEST_F(CurvedOutputTest, SharpPrintLaysTheSameArcs)
+{
+    curvedText("Over the top of it all", QPoint(150, 15), TTextCurve::AlongTop);
+    curvedText("and round the bottom", QPoint(160, 410), TTextCurve::AlongBottom);
+    const TLabelView view = form->labelView();
+    const QImage pixels = renderLabelImage(view);
+    QImage sharp(pixels.size(), QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    QPainter p(&sharp);
+    RenderLabelSharp(view, p, sharp.width(), sharp.height());
+    p.end();
+    int ink = 0, unmatched = 0;
+    for (int y = 1; y < pixels.height() - 1; ++y)
+        for (int x = 1; x < pixels.width() - 1; ++x) {
+            if (qGray(pixels.pixel(x, y)) > 64 || (x > 100 && x < 350 && y > 100 && y < 350))
+                continue; // not a letter's core, or the outlines round the hole
+            ++ink;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = qGray(sharp.pixel(x + dx, y + dy)) < 160;
+            unmatched += !found;
+        }
+    EXPECT_GT(ink, 300);
+    EXPECT_LT(unmatched, ink / 50);
 }
 
 TEST_F(CurvedOutputTest, ThePdfKeepsTheWordsAsText)
