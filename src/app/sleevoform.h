@@ -10,10 +10,10 @@
 #include "print/calibration.h"
 
 #include <QWidget>
-
-class QMenu;
 #include <memory>
 #include <vector>
+
+class QMenu;
 
 namespace sleevo {
 

@@ -48,12 +48,10 @@ void TSleevoForm::AddTrackList(const QString &path)
 
     const int freeSlots = int(std::count_if(ItemSlots.begin(), ItemSlots.end(),
                                             [](const TItemLabel *s) { return s->isHidden(); }));
-    const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font,
-                                               labelAreaOf(TypeRadioGroup->itemIndex(), mPpi),
-                                               mPpi, freeSlots);
+    const LabelArea area = labelAreaOf(TypeRadioGroup->itemIndex(), mPpi);
+    const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font, area, mPpi, freeSlots);
     // On a disc the heading goes along the top of the ring where it fits cleanly.
-    const std::optional<QRect> curvedHeading =
-        headingAlongTheTop(heading, layout, FontDialog.Font, labelAreaOf(TypeRadioGroup->itemIndex(), mPpi), mPpi);
+    const std::optional<QRect> curvedHeading = headingAlongTheTop(heading, layout, FontDialog.Font, area, mPpi);
     const QString shortfall = QStringLiteral("Only %1 of %2 tracks fit on the label.")
                                   .arg(layout.tracks).arg(texts.size());
     if (layout.tracks == 0) {

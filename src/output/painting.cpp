@@ -89,7 +89,6 @@ void paintItemText(QPainter &painter, const QRect &box, const QString &text, con
     if (curve == TTextCurve::Straight) {
         painter.drawText(box, kItemTextFlags, text);
     } else {
-        painter.setRenderHint(QPainter::TextAntialiasing);
         const QTransform base = painter.transform();
         for (const TArcGlyph &g : layoutArcText(text, font, curve, centre, boxMiddle(box)).glyphs) {
             painter.setTransform(g.place * base);
