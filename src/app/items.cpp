@@ -85,6 +85,7 @@ void TSleevoForm::FreeSlot(TItemLabel *slot)
     slot->OnClick = nullptr;
     slot->setAutoSize(true);
     slot->setItemFont(windowFont());
+    slot->setCurve(TTextCurve::Straight);
 }
 
 void TSleevoForm::InsertSpeedButtonClick(QObject *Sender)

@@ -86,6 +86,7 @@ void TSleevoForm::ReadLabelFile(const QString &path)
         slot->move(slot->x(), item.top.value_or(slot->y()));
         slot->resize(slot->width(), item.height.value_or(slot->height()));
         slot->resize(item.width.value_or(slot->width()), slot->height());
+        slot->setCurve(item.curve);
 
         TFont font = slot->itemFont();
         font.color = item.fontColor.value_or(font.color);

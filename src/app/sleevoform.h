@@ -5,12 +5,15 @@
 #include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "document/curvedtext.h"
 #include "document/fonts.h"
 #include "print/calibration.h"
 
 #include <QWidget>
 #include <memory>
 #include <vector>
+
+class QMenu;
 
 namespace sleevo {
 
@@ -142,6 +145,10 @@ public:
     void AddTrackListClick(QObject *Sender);
     void AddTrackList(const QString &path);
     TFileDialog OpenTrackListDialog;
+    // "Straight", "Along the top" and "Along the bottom" in the same menu: the
+    // checked texts laid that way, one step; line items stay as they are.
+    void AddCurveChoices(QMenu &menu);
+    void CurveClick(QObject *Sender, TTextCurve curve);
 
     // Background picture.
     void SelectSpeedButtonClick(QObject *Sender);

@@ -2,6 +2,7 @@
 
 #include "app/sleevoform.h"
 #include "document/labelgeometry.h"
+#include "surface/itemlabel.h"
 #include "surface/shape.h"
 
 #include <QRegion>
@@ -23,6 +24,10 @@ void TSleevoForm::SetLabelType(int type)
 
     // 4. The surface's region; it clips every element on the surface.
     Panel3->setMask(g.region);
+
+    // Curved texts follow the circle round the new label's centre.
+    for (TItemLabel *slot : ItemSlots)
+        slot->setLabelCentre(labelCentre(g.size));
 
     // 5. The label outline.
     const auto place = [](TShape *shape, const TOutline &o) {

@@ -21,6 +21,7 @@ void TSleevoForm::CreateTrackListMenu()
     QObject::connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &at) {
         QMenu menu(list);
         QAction *add = menu.addAction(QStringLiteral("Add track list…"));
+        AddCurveChoices(menu);
         if (menu.exec(list->mapToGlobal(at)) == add)
             dispatchEvent([&] { AddTrackListClick(list); });
     });
@@ -47,9 +48,10 @@ void TSleevoForm::AddTrackList(const QString &path)
 
     const int freeSlots = int(std::count_if(ItemSlots.begin(), ItemSlots.end(),
                                             [](const TItemLabel *s) { return s->isHidden(); }));
-    const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font,
-                                               labelAreaOf(TypeRadioGroup->itemIndex(), mPpi),
-                                               mPpi, freeSlots);
+    const LabelArea area = labelAreaOf(TypeRadioGroup->itemIndex(), mPpi);
+    const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font, area, mPpi, freeSlots);
+    // On a disc the heading goes along the top of the ring where it fits cleanly.
+    const std::optional<QRect> curvedHeading = headingAlongTheTop(heading, layout, FontDialog.Font, area, mPpi);
     const QString shortfall = QStringLiteral("Only %1 of %2 tracks fit on the label.")
                                   .arg(layout.tracks).arg(texts.size());
     if (layout.tracks == 0) {
@@ -75,7 +77,12 @@ void TSleevoForm::AddTrackList(const QString &path)
         item->setAutoSize(true);
         item->setItemFont(font);
         item->setFontColor(ColorDialog.Color);
-        item->move(layout.boxes[i].topLeft());
+        if (i == 0 && curvedHeading) {
+            item->setCurve(TTextCurve::AlongTop);
+            item->setGeometry(*curvedHeading);
+        } else {
+            item->move(layout.boxes[i].topLeft());
+        }
         item->show();
         item->OnClick = [this](QObject *s) { ItemClick(s); };
         list->setChecked(list->append(text, item), true);

@@ -27,7 +27,7 @@ void setQuietly(TRadioGroup *group, int index)
 bool slotHolds(const TItemLabel *slot, const TDesignItem &item)
 {
     return !slot->isHidden() && slot->text() == item.text && slot->geometry() == item.box
-        && slot->autoSize() == item.autoSize && slot->itemFont() == item.font;
+        && slot->autoSize() == item.autoSize && slot->itemFont() == item.font && slot->curve() == item.curve;
 }
 
 } // namespace
@@ -65,7 +65,8 @@ TDesign TSleevoForm::CaptureDesign() const
     for (int i = 0; i < list->count(); ++i) {
         const TItemLabel *slot = ItemOfEntry(i);
         const auto n = std::find(ItemSlots.begin(), ItemSlots.end(), slot) - ItemSlots.begin();
-        d.items.push_back({int(n), slot->text(), slot->geometry(), slot->autoSize(), slot->itemFont()});
+        d.items.push_back(
+            {int(n), slot->text(), slot->geometry(), slot->autoSize(), slot->itemFont(), slot->curve()});
     }
     return d;
 }
@@ -125,6 +126,7 @@ void TSleevoForm::RestoreDesign(const TDesignStep &step)
         slot->setAutoSize(false);
         slot->setItemFont(item->font);
         slot->setText(item->text);
+        slot->setCurve(item->curve);
         slot->setGeometry(item->box);
         slot->setAutoSize(item->autoSize);
         slot->OnClick = [this](QObject *sender) { ItemClick(sender); };

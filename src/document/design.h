@@ -4,6 +4,7 @@
 // and what the window shows. Positions and sizes are screen pixels relative to
 // the label's top-left corner.
 
+#include "document/curvedtext.h"
 #include "document/fonts.h"
 #include "picture/graphic.h"
 
@@ -25,11 +26,12 @@ struct TDesignItem {
     QRect box;
     bool autoSize = true;
     TFont font;
+    TTextCurve curve = TTextCurve::Straight;
 
     bool operator==(const TDesignItem &o) const
     {
         return slot == o.slot && text == o.text && box == o.box && autoSize == o.autoSize
-            && font == o.font;
+            && font == o.font && curve == o.curve;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "document/itemrules.h"
 
+#include "document/curvedtext.h"
 #include "document/fonts.h"
 
 #include <QFontMetrics>
@@ -18,6 +19,20 @@ QSize measureItemText(const QString &text, const QFont &font)
 QSize itemTextSize(const QString &text, const TFont &font, int ppi)
 {
     return measureItemText(text, toQFont(font, ppi));
+}
+
+QRect measuredItemBox(const QString &text, const QFont &font, TTextCurve curve, QPointF centre,
+                      const QRect &box)
+{
+    if (curve == TTextCurve::Straight)
+        return QRect(box.topLeft(), measureItemText(text, font));
+    return arcTextBox(text, font, curve, centre, box);
+}
+
+QRect measuredItemBox(const QString &text, const TFont &font, int ppi, TTextCurve curve, QPointF centre,
+                      const QRect &box)
+{
+    return measuredItemBox(text, toQFont(font, ppi), curve, centre, box);
 }
 
 const QString &LineText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <qnamespace.h>
@@ -10,6 +12,7 @@ class QFont;
 namespace sleevo {
 
 struct TFont;
+enum class TTextCurve : int;
 
 // A line item's text: a run of 126 underscores, drawn as a horizontal rule.
 const QString &LineText();
@@ -24,6 +27,13 @@ QSize measureItemText(const QString &text, const QFont &font);
 // The same for an item's font at the screen's pixels per inch: the one measure of
 // auto-size that the window, the exporter and every feature use.
 QSize itemTextSize(const QString &text, const TFont &font, int ppi);
+
+// An auto-size item's box in its font: a straight one measured from box's corner,
+// a curved one around box's middle on the circle round centre (see arcTextBox).
+QRect measuredItemBox(const QString &text, const QFont &font, TTextCurve curve, QPointF centre,
+                      const QRect &box);
+QRect measuredItemBox(const QString &text, const TFont &font, int ppi, TTextCurve curve, QPointF centre,
+                      const QRect &box);
 
 // The text without its leading and trailing characters of code 32 or below.
 QString trimText(const QString &text);

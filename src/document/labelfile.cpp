@@ -20,6 +20,7 @@ const QString kType = QStringLiteral("type");
 const QString kBackground = QStringLiteral("background");
 const QString kTextLine = QStringLiteral("textline");
 const QString kLineMark = QStringLiteral("!LINE");
+const QString kCurve = QStringLiteral("curve");
 
 // The style keys in the order they are written and read.
 constexpr std::pair<const char *, TFontStyle> kStyleKeys[] = {
@@ -162,8 +163,9 @@ void selectImage(TBackground &b, const QString &file, QSize surface, const Pictu
 
 // One entry into the free slot at box: the reader's steps on a slot, whose font
 // is the window's. An auto-size item is measured to its text, and again whenever
-// a font value changes it, so it keeps the saved size only in the window's font.
-TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi)
+// the curve or a font value changes it, so it keeps the saved size only in the
+// window's font; a curved one keeps its middle, around the label's centre.
+TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi, QPointF centre)
 {
     TDesignItem item;
     item.slot = slot;
@@ -175,6 +177,9 @@ TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi
     item.box.moveTo(entry.left.value_or(item.box.x()), entry.top.value_or(item.box.y()));
     item.box.setHeight(entry.height.value_or(item.box.height()));
     item.box.setWidth(entry.width.value_or(item.box.width()));
+    item.curve = entry.curve;
+    if (item.autoSize && item.curve != TTextCurve::Straight)
+        item.box = measuredItemBox(item.text, item.font, ppi, item.curve, centre, item.box);
 
     TFont font = item.font;
     font.color = entry.fontColor.value_or(font.color);
@@ -188,7 +193,7 @@ TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi
     if (font != item.font) {
         item.font = font;
         if (item.autoSize)
-            item.box.setSize(itemTextSize(item.text, item.font, ppi));
+            item.box = measuredItemBox(item.text, item.font, ppi, item.curve, centre, item.box);
     }
     return item;
 }
@@ -236,6 +241,7 @@ TLabelFile readLabelFile(const QString &path)
         item.fontSize = readNumber(ini, s, QStringLiteral("fontsize"));
         for (size_t k = 0; k < std::size(kStyleKeys); ++k)
             item.styles[k] = readFlag(ini, s, QLatin1String(kStyleKeys[k].first));
+        item.curve = textCurveOf(readNumber(ini, s, kCurve).value_or(0));
         f.items.push_back(std::move(item));
     }
     return f;
@@ -280,6 +286,10 @@ void writeLabelFile(const QString &path, const TDesign &design)
         ini.writeInteger(s, QStringLiteral("fontsize"), f.size);
         for (const auto &[key, style] : kStyleKeys)
             ini.writeBool(s, QLatin1String(key), f.has(style));
+        // Only a curved item has the key, so other labels keep their bytes; a
+        // straight item over an older curved one says so.
+        if (item.curve != TTextCurve::Straight || ini.readIntegerValue(s, kCurve).value_or(0) != 0)
+            ini.writeInteger(s, kCurve, int(item.curve));
     }
 
     // 6. The file is replaced whole, or not at all.
@@ -311,6 +321,7 @@ TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, con
     if (file.type && *file.type >= 0 && *file.type < kLabelTypeCount)
         d.type = *file.type;
     const QSize surface = labelGeometry(d.type, ppi).size;
+    const QPointF centre = labelCentre(surface);
 
     // 3.
     b.shown = file.visible;
@@ -349,7 +360,7 @@ TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, con
     // 10.-11. The items into slots 1, 2, 3 … in file order.
     for (const TLabelFileItem &entry : file.items) {
         const int slot = int(d.items.size());
-        d.items.push_back(openedItem(entry, slot, basis.slotBoxes[size_t(slot)], ppi));
+        d.items.push_back(openedItem(entry, slot, basis.slotBoxes[size_t(slot)], ppi, centre));
     }
     return opened;
 }

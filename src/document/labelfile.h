@@ -25,6 +25,7 @@ struct TLabelFileItem {
     QString fontName;                            // empty: the slot's own
     std::optional<int> fontSize;
     std::array<std::optional<bool>, 4> styles{}; // bold, italic, underline, strikeout
+    TTextCurve curve = TTextCurve::Straight;     // "curve"; missing or unknown: straight
 };
 
 // What a label file says, in the order the reader applies it.

@@ -81,16 +81,25 @@ constexpr int kItemTextFlags = Qt::AlignHCenter | Qt::AlignTop | kItemLayoutFlag
 }
 
 void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
-                   const QColor &color)
+                   const QColor &color, TTextCurve curve, QPointF centre)
 {
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, kItemTextFlags, text);
+    if (curve == TTextCurve::Straight) {
+        painter.drawText(box, kItemTextFlags, text);
+    } else {
+        const QTransform base = painter.transform();
+        for (const TArcGlyph &g : layoutArcText(text, font, curve, centre, boxMiddle(box)).glyphs) {
+            painter.setTransform(g.place * base);
+            painter.drawGlyphRun(QPointF(0, 0), g.run);
+        }
+    }
     painter.restore();
 }
 
-QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color)
+QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color, TTextCurve curve,
+                 QPointF centre)
 {
     if (box.isEmpty())
         return QImage();
@@ -99,7 +108,7 @@ QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor
     QPainter painter(&image);
     const QRect rect(QPoint(0, 0), box);
     painter.setClipRect(rect, Qt::IntersectClip);
-    paintItemText(painter, rect, text, font, color);
+    paintItemText(painter, rect, text, font, color, curve, centre);
     return image;
 }
 

@@ -3,6 +3,7 @@
 // The drawing of the label's elements. The surface's widgets paint through these
 // functions and so does the output rendering, so screen, export and print agree.
 
+#include "document/curvedtext.h"
 #include "document/labelgeometry.h"
 
 #include <QColor>
@@ -31,14 +32,17 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth,
 
 // A text item's text: one line, tabs expanded, centred horizontally at the top of
 // the box, no background; "&" underlines the next character and "&&" draws one "&".
-// The painter's clip cuts it at the box's edges.
+// The painter's clip cuts it at the box's edges. A curved text follows the circle
+// round centre (in the painter's coordinates, as box) through the box's middle,
+// glyph by glyph, each still text for a vector target.
 void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
-                   const QColor &color);
+                   const QColor &color, TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
 
 // A text item as pixels: its box's size, transparent but for the text, drawn by
-// paintItemText; null for an empty box. The screen keeps one per item and output
-// draws the same.
-QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color);
+// paintItemText (centre from the box's corner); null for an empty box. The screen
+// keeps one per item and output draws the same.
+QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color,
+                 TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
 
 // The part of a stretched picture's box, in the box's own coordinates, that is
 // scaled for pixels: the whole box while it is no larger than kWholeBoxSurfaces

@@ -66,14 +66,16 @@ void paintLabel(const TLabelView &label, QPainter &p, bool vector)
         paintOutline(p, g.holeOutline);
     if (label.picture)
         paintPicture(p, label.picture->picture, label.picture->box, label.picture->stretch, g.size, vector);
+    const QPointF centre = labelCentre(g.size);
     for (const TLabelView::Item &item : label.items) {
         if (vector) {
             p.save();
             p.setClipRect(item.box, Qt::IntersectClip);
-            paintItemText(p, item.box, item.text, item.font, item.color);
+            paintItemText(p, item.box, item.text, item.font, item.color, item.curve, centre);
             p.restore();
         } else {
-            p.drawImage(item.box.topLeft(), itemImage(item.box.size(), item.text, item.font, item.color));
+            p.drawImage(item.box.topLeft(), itemImage(item.box.size(), item.text, item.font, item.color,
+                                                      item.curve, centre - item.box.topLeft()));
         }
     }
 
@@ -100,7 +102,8 @@ TLabelView labelView(const TDesign &design, int ppi)
     std::stable_sort(bySlot.begin(), bySlot.end(),
                      [](const TDesignItem *a, const TDesignItem *b) { return a->slot < b->slot; });
     for (const TDesignItem *item : bySlot)
-        label.items.push_back({item->text, item->box, toQFont(item->font, ppi), toQColor(item->font.color)});
+        label.items.push_back(
+            {item->text, item->box, toQFont(item->font, ppi), toQColor(item->font.color), item->curve});
     return label;
 }
 

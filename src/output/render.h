@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/curvedtext.h"
 #include "document/labelgeometry.h"
 #include "picture/graphic.h"
 
@@ -31,6 +32,7 @@ struct TLabelView {
         QRect box;
         QFont font;
         QColor color;
+        TTextCurve curve = TTextCurve::Straight;
     };
 
     int type = 0; // the label type: shape and physical size

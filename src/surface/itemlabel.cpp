@@ -3,6 +3,7 @@
 #include "document/itemrules.h"
 #include "output/painting.h"
 
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -48,6 +49,35 @@ void TItemLabel::setFontColor(TColor color)
     setItemFont(font);
 }
 
+void TItemLabel::setCurve(TTextCurve curve)
+{
+    if (curve == mCurve)
+        return;
+    mCurve = curve;
+    curveChanged();
+}
+
+void TItemLabel::setLabelCentre(QPointF centre)
+{
+    if (centre == mCentre)
+        return;
+    mCentre = centre;
+    if (mCurve != TTextCurve::Straight)
+        curveChanged();
+}
+
+void TItemLabel::curveChanged()
+{
+    mDrawing = QImage();
+    adjustBounds();
+    update();
+}
+
+QPointF TItemLabel::centreFromCorner() const
+{
+    return mCentre - QPointF(pos());
+}
+
 QFont TItemLabel::drawFont() const
 {
     return toQFont(mFont, mPpi);
@@ -56,7 +86,8 @@ QFont TItemLabel::drawFont() const
 const QImage &TItemLabel::drawing() const
 {
     if (mDrawing.size() != size() && !size().isEmpty())
-        mDrawing = itemImage(size(), mText, drawFont(), toQColor(mFont.color, palette()));
+        mDrawing = itemImage(size(), mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
+                             centreFromCorner());
     return mDrawing;
 }
 
@@ -65,7 +96,8 @@ void TItemLabel::paintTo(QPainter &painter, QPoint origin) const
     const QRect box(origin, size());
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
-    paintItemText(painter, box, mText, drawFont(), toQColor(mFont.color, palette()));
+    paintItemText(painter, box, mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
+                  centreFromCorner() + QPointF(origin));
     painter.restore();
 }
 
@@ -73,7 +105,29 @@ void TItemLabel::adjustBounds()
 {
     if (!mAutoSize)
         return;
-    resize(itemTextSize(mText, mFont, mPpi));
+    if (mCurve == TTextCurve::Straight)
+        resize(itemTextSize(mText, mFont, mPpi));
+    else
+        setGeometry(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, geometry()));
+}
+
+// A move alone lays a curved text anew where it now stands; a resize with it (a
+// node or Shift drag) keeps the box asked for, as on a straight item.
+void TItemLabel::moveEvent(QMoveEvent *e)
+{
+    TMouseEvents<QWidget>::moveEvent(e);
+    if (mCurve == TTextCurve::Straight)
+        return;
+    mDrawing = QImage();
+    update();
+    if (size() == mLastSize)
+        adjustBounds();
+}
+
+void TItemLabel::resizeEvent(QResizeEvent *e)
+{
+    TMouseEvents<QWidget>::resizeEvent(e);
+    mLastSize = size();
 }
 
 void TItemLabel::paintEvent(QPaintEvent *e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "document/curvedtext.h"
 #include "document/fonts.h"
 
 #include <QImage>
@@ -21,6 +22,12 @@ public:
     const TFont &itemFont() const { return mFont; }
     void setItemFont(const TFont &font);
     void setFontColor(TColor color);
+    // Straight, or along the circle round the label's centre (in the surface's
+    // coordinates) through the box's middle. A curved auto-size item is measured
+    // again around its middle whenever it moves.
+    TTextCurve curve() const { return mCurve; }
+    void setCurve(TTextCurve curve);
+    void setLabelCentre(QPointF centre);
 
     // The font the item draws with at the window's resolution.
     QFont drawFont() const;
@@ -33,15 +40,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
-    // Measures the box again from the text, keeping left and top, while auto-size is on.
+    // Measures the box again from the text while auto-size is on, keeping left and
+    // top, or a curved item's middle.
     void adjustBounds();
+    // A curved item is drawn from where it stands: its drawing is made again.
+    void curveChanged();
+    // The label's centre from the box's corner.
+    QPointF centreFromCorner() const;
 
     QString mText;
     bool mAutoSize = true;
     TFont mFont;
     int mPpi;
+    TTextCurve mCurve = TTextCurve::Straight;
+    QPointF mCentre;
+    QSize mLastSize; // before the geometry change under way
     mutable QImage mDrawing;
 };
 

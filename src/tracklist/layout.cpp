@@ -1,7 +1,11 @@
 #include "tracklist/layout.h"
 
+#include "document/curvedtext.h"
 #include "document/labeltypes.h"
 #include "document/itemrules.h"
+
+#include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +188,36 @@ TrackLayout layoutTrackList(const QString &heading, const QStringList &tracks, T
     }
     best.tracks = std::max(0, int(best.boxes.size()) - (head.isEmpty() ? 0 : 1));
     return best;
+}
+
+std::optional<QRect> headingAlongTheTop(const QString &heading, const TrackLayout &layout, TFont font,
+                                        const LabelArea &area, int ppi)
+{
+    if (!area.disc() || heading.isEmpty() || layout.boxes.empty())
+        return std::nullopt;
+    font.size = layout.points;
+    const QFont drawn = toQFont(font, ppi);
+    const QSize straight = measureItemText(heading, drawn);
+    const QPointF centre = labelCentre(area.surface);
+    const double radius = area.outerRadius() - straight.height() / 2.0;
+    if (radius <= 0 || straight.width() > M_PI * radius)
+        return std::nullopt;
+
+    // A box's middle lies on whole or half pixels: the nearest one inward.
+    const double middleX = std::round(2 * centre.x()) / 2;
+    const double middleY = std::ceil(2 * (centre.y() - radius)) / 2;
+    const int w = std::fmod(2 * middleX, 2) != 0 ? 1 : 2, h = std::fmod(2 * middleY, 2) != 0 ? 1 : 2;
+    const QRect given(int(middleX - w / 2.0), int(middleY - h / 2.0), w, h);
+
+    const TArcText arc = layoutArcText(heading, drawn, TTextCurve::AlongTop, centre, boxMiddle(given));
+    for (const TArcGlyph &g : arc.glyphs) {
+        const QPainterPath ink = g.place.map(g.run.rawFont().pathForGlyph(g.run.glyphIndexes().front()));
+        for (size_t i = 1; i < layout.boxes.size(); ++i) {
+            if (ink.intersects(QRectF(layout.boxes[i])))
+                return std::nullopt;
+        }
+    }
+    return arcTextBox(heading, drawn, TTextCurve::AlongTop, centre, given);
 }
 
 } // namespace sleevo

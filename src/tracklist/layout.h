@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace sleevo {
@@ -57,5 +58,13 @@ std::vector<QRect> layoutAtSize(const QString &heading, const QStringList &track
 // measureItemText gives, so items placed there auto-size to exactly them.
 TrackLayout layoutTrackList(const QString &heading, const QStringList &tracks, TFont font,
                             const LabelArea &area, int ppi, int freeSlots);
+
+// On a disc, the heading laid along the top of the ring rather than straight above
+// the tracks: the box of an auto-size item laid "Along the top", the text's middle
+// straight above the centre and its line's top on the ring's outer edge. Nothing
+// for a case, or where it would not fit cleanly: round more than half the circle,
+// or a letter over a track's box.
+std::optional<QRect> headingAlongTheTop(const QString &heading, const TrackLayout &layout, TFont font,
+                                        const LabelArea &area, int ppi);
 
 } // namespace sleevo

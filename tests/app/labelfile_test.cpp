@@ -361,6 +361,11 @@ TEST_F(LabelFileTest, TheDocumentOpensWhatTheWindowOpens)
         {"items with keys missing", "[textline]\ncount=4\n[textline0]\ntext=a\nautosize=0\n"
                                     "[textline1]\ntext=b\nfontsize=20\nleft=9\n[textline3]\ntext=!LINE\nfontbold=1\n"},
         {"a hidden picture", "[background]\nvisible=0\nimage=" + photo.toUtf8() + "\nleft=5\n"},
+        {"texts along the rim", "[type]\ntype=2\n[textline]\ncount=4\n[textline0]\ntext=Over the top\nleft=60\ntop=8\n"
+                                "fontname=DejaVu Serif\nfontsize=14\ncurve=1\n[textline1]\ntext=Under\nleft=140\n"
+                                "top=250\nwidth=9\nheight=9\nfontbold=1\ncurve=2\n[textline2]\ntext=Kept box\n"
+                                "autosize=0\nleft=20\ntop=100\nwidth=90\nheight=40\ncurve=2\n"
+                                "[textline3]\ntext=odd\ncurve=7\n"},
     };
     for (int type = 0; type < 4; ++type)
         cases.push_back({"a rich label", richLabelText(type, photo, type % 3)});

@@ -80,7 +80,17 @@ TEST_F(TrackListFormTest, DroppedCueAddsItemsAsOneStep)
         EXPECT_EQ(item->itemFont().style, fsBold);
         EXPECT_EQ(item->itemFont().size, layout.points);
         EXPECT_EQ(item->itemFont().color, 0x0000FF);
-        EXPECT_EQ(item->geometry(), layout.boxes[size_t(i) - 1]);
+        // On the disc the heading follows the top of the ring.
+        if (i == 1) {
+            const std::optional<QRect> curved =
+                headingAlongTheTop(kItems[0], layout, chosen, labelAreaOf(0, form->ppi()), form->ppi());
+            ASSERT_TRUE(curved);
+            EXPECT_EQ(item->geometry(), *curved);
+            EXPECT_EQ(item->curve(), TTextCurve::AlongTop);
+        } else {
+            EXPECT_EQ(item->geometry(), layout.boxes[size_t(i) - 1]);
+            EXPECT_EQ(item->curve(), TTextCurve::Straight);
+        }
         EXPECT_TRUE(item->OnClick);
     }
     EXPECT_EQ(layout.points, kLargestTrackPoints);

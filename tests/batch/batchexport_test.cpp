@@ -1,4 +1,5 @@
 #include "batch/batchexport.h"
+#include "output/render.h"
 #include "support/documentfixture.h"
 #include "support/labelfixtures.h"
 #include "support/picturefixtures.h"
@@ -151,6 +152,31 @@ TEST_F(BatchExportTest, WritesWhatTheWindowsExportWrites)
             }
         }
     }
+}
+
+// Texts along the rim come out of sleevo-export as out of the window.
+TEST_F(BatchExportTest, DrawsCurvedTextsAsTheWindowDoes)
+{
+    const QString file = label("rim.lbl", "[type]\ntype=2\n[textline]\ncount=2\n[textline0]\ntext=Over the top\n"
+                                          "left=90\ntop=10\nfontname=DejaVu Sans\nfontsize=12\ncurve=1\n"
+                                          "[textline1]\ntext=Underneath\nleft=110\ntop=260\nautosize=0\n"
+                                          "width=80\nheight=30\ncurve=2\n");
+    const ExportRun run = runExport({"--format", "png", "--output-dir", path("cli"), file});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    open(file);
+    dialogs->answerFile(path("window.png"));
+    dispatchEvent([&] { form->ExportSpeedButtonClick(form->ExportSpeedButton); });
+    const QByteArray window = bytesOf(path("window.png"));
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_TRUE(window == bytesOf(path("cli/rim.png")));
+    // Not the straight texts an older program draws in the same boxes.
+    EXPECT_NE(QImage::fromData(window).convertToFormat(QImage::Format_RGB32),
+              [&] {
+                  TDesign d = form->CaptureDesign();
+                  for (TDesignItem &item : d.items)
+                      item.curve = TTextCurve::Straight;
+                  return renderLabelImage(labelView(d, 96));
+              }());
 }
 
 // Exit statuses and what is said on standard error.

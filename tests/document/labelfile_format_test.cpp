@@ -1,5 +1,6 @@
 // Label files through the document alone: no window, no widgets.
 
+#include "document/curvedtext.h"
 #include "document/itemrules.h"
 #include "document/labelfile.h"
 #include "support/labelfixtures.h"
@@ -60,6 +61,13 @@ std::vector<SavedLabel> savedLabels()
         {"a picture at its own size", withPicture(2, "1", 10, "left=0\ntop=0\nwidth=160\nheight=120\n", "1")
                                           + "[textline]\ncount=0\n"},
         {"a mini case", withPicture(3, "1", 3, "left=5\ntop=-5\nwidth=20\nheight=2000\n", "0") + items},
+        {"texts along the rim", newLabel.left(newLabel.indexOf("[textline]")) + "[textline]\ncount=3\n[textline0]\n"
+                                    + itemText("Over", 100, 4, 60, 250, false, 255, "Tahoma", 14, "1000")
+                                    + "curve=1\n[textline1]\n"
+                                    + itemText("Straight", 10, 200, 20, 80, false, 0, "Tahoma", 8, "0000")
+                                    + "[textline2]\n"
+                                    + itemText("Under", 90, 380, 50, 270, false, 0, "DejaVu Serif", 12, "0010")
+                                    + "curve=2\n"},
     };
 }
 
@@ -145,6 +153,45 @@ TEST(LabelFileFormat, OpenAppliesTheKeysAsTheReaderDoes)
     EXPECT_TRUE(l.design.background.shown);
     EXPECT_TRUE(l.design.background.picture.isEmpty());
     EXPECT_EQ(l.design.background.box.x(), 7);
+}
+
+TEST(LabelFileFormat, ACurvedItemReadsBackLaidAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rim.lbl");
+    TDesign d;
+    const QPointF centre = labelCentre(QSize(453, 453));
+    for (const auto &[curve, middle] : {std::pair{TTextCurve::AlongTop, QRect(200, 20, 51, 13)},
+                                        std::pair{TTextCurve::AlongBottom, QRect(300, 360, 40, 14)}}) {
+        TDesignItem item;
+        item.slot = int(d.items.size());
+        item.text = QStringLiteral("Along the rim");
+        item.font.name = QStringLiteral("DejaVu Sans");
+        item.font.size = 12;
+        item.curve = curve;
+        item.box = measuredItemBox(item.text, item.font, 96, curve, centre, middle);
+        d.items.push_back(item);
+    }
+    writeLabelFile(file, d);
+    const TOpenedLabel opened = openLabel(file, readLabelFile(file), 96, freshOpenBasis(96));
+    ASSERT_EQ(opened.design.items.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(opened.design.items[i], d.items[i]) << i;
+
+    // Written straight over the curved file: the key says so, and reads straight.
+    d.items[0].curve = TTextCurve::Straight;
+    d.items[1].curve = TTextCurve::Straight;
+    d.items[1].box.setWidth(d.items[1].box.width() + 1);
+    writeLabelFile(file, d);
+    EXPECT_TRUE(bytesOf(file).contains("fontstrikeout=0\ncurve=0\n"));
+    for (const TLabelFileItem &item : readLabelFile(file).items)
+        EXPECT_EQ(item.curve, TTextCurve::Straight);
+
+    // Missing, unknown or not a number: straight.
+    const QString odd = writeFile(dir.filePath("odd.lbl"), "[textline]\ncount=3\n[textline0]\ntext=a\ncurve=3\n"
+                                                           "[textline1]\ntext=b\ncurve=top\n[textline2]\ntext=c\n");
+    for (const TLabelFileItem &item : readLabelFile(odd).items)
+        EXPECT_EQ(item.curve, TTextCurve::Straight) << item.text.toStdString();
 }
 
 TEST(LabelFileFormat, ADamagedPictureIsReportedAndTheItemsStillRead)

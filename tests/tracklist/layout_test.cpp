@@ -2,6 +2,8 @@
 // each other and the hole, at the largest size that fits, and as many as fit when
 // not all do.
 
+#include "document/curvedtext.h"
+#include "document/fonts.h"
 #include "document/labeltypes.h"
 #include "document/itemrules.h"
 #include "tracklist/layout.h"
@@ -157,4 +159,59 @@ TEST(TrackLayoutLimitsTest, AsManyAsSlotsOrRoomAllow)
         for (size_t j = 0; j < i; ++j)
             EXPECT_FALSE(full.boxes[i].intersects(full.boxes[j]));
     }
+}
+
+// The heading along the top of a disc's ring: inside the ring, clear of the
+// tracks, its box the one an auto-size curved item takes; straight where that
+// does not fit cleanly.
+TEST(TrackLayoutHeadingTest, AlongTheTopOfADiscWhereItFitsCleanly)
+{
+    const QString heading = QStringLiteral("Greatest Hits - The Band");
+    struct Case {
+        const char *name;
+        int type;
+        QString heading;
+        int tracks;
+        bool curved;
+    } const cases[] = {
+        {"disc", 0, heading, 8, true},
+        {"mini disc", 2, heading, 4, true},
+        {"case", 1, heading, 8, false},
+        {"a long heading low on the disc", 0, heading.repeated(4), 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LabelArea area = labelAreaOf(c.type, kPpi);
+        TFont font;
+        font.name = QStringLiteral("DejaVu Sans");
+        const TrackLayout layout = layoutTrackList(c.heading, titles(c.tracks, "Song"), font, area, kPpi, 100);
+        const std::optional<QRect> box = headingAlongTheTop(c.heading, layout, font, area, kPpi);
+        ASSERT_EQ(box.has_value(), c.curved);
+        if (!box)
+            continue;
+        font.size = layout.points;
+        const QFont drawn = toQFont(font, kPpi);
+        const QPointF centre = labelCentre(area.surface);
+        EXPECT_EQ(*box, measuredItemBox(c.heading, drawn, TTextCurve::AlongTop, centre, *box));
+        EXPECT_NEAR(boxMiddle(*box).x(), centre.x(), 0.5) << "straight above the centre";
+        const TArcText arc = layoutArcText(c.heading, drawn, TTextCurve::AlongTop, centre, boxMiddle(*box));
+        for (const TArcGlyph &g : arc.glyphs) {
+            // Each letter's cell within the ring's outer edge, and clear of every track.
+            const QPolygonF cell = g.place.map(QPolygonF(g.cell));
+            for (const QPointF &corner : cell)
+                EXPECT_LE(distance(corner, centre), area.outerRadius() + 1);
+            for (size_t i = 1; i < layout.boxes.size(); ++i)
+                EXPECT_FALSE(cell.boundingRect().intersects(QRectF(layout.boxes[i]))) << i;
+        }
+    }
+
+    // Unclean: round more than half the circle, or a letter over a track.
+    const LabelArea disc = labelAreaOf(0, kPpi);
+    TrackLayout layout;
+    layout.points = 12;
+    layout.boxes = {QRect(100, 50, 200, 18)};
+    EXPECT_FALSE(headingAlongTheTop(heading.repeated(5), layout, TFont(), disc, kPpi));
+    EXPECT_TRUE(headingAlongTheTop(heading, layout, TFont(), disc, kPpi));
+    layout.boxes.push_back(QRect(120, 35, 60, 16)); // under the heading's left end
+    EXPECT_FALSE(headingAlongTheTop(heading, layout, TFont(), disc, kPpi));
 }

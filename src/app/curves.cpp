@@ -1,0 +1,61 @@
+// Text along the rim: the item list's menu lays the checked texts straight, over
+// the top or under the bottom of the label's circle.
+
+#include "app/sleevoform.h"
+#include "document/itemrules.h"
+#include "surface/itemlabel.h"
+
+#include <QActionGroup>
+#include <QMenu>
+
+namespace sleevo {
+
+namespace {
+
+struct CurveChoice {
+    TTextCurve curve;
+    const char *caption;
+};
+constexpr CurveChoice kCurveChoices[] = {
+    {TTextCurve::Straight, "Straight"},
+    {TTextCurve::AlongTop, "Along the top"},
+    {TTextCurve::AlongBottom, "Along the bottom"},
+};
+
+} // namespace
+
+void TSleevoForm::AddCurveChoices(QMenu &menu)
+{
+    TCheckListBox *list = TextCheckListBox;
+    // The current entry's way shows marked, or the first checked entry's.
+    const std::vector<int> checked = list->checkedEntries();
+    const int shown = list->itemIndex() >= 0 ? list->itemIndex() : (checked.empty() ? -1 : checked.front());
+    const TItemLabel *item = shown >= 0 ? ItemOfEntry(shown) : nullptr;
+
+    menu.addSeparator();
+    auto *group = new QActionGroup(&menu);
+    for (const CurveChoice &choice : kCurveChoices) {
+        QAction *action = menu.addAction(QString::fromUtf8(choice.caption));
+        action->setCheckable(true);
+        action->setChecked(item && item->curve() == choice.curve);
+        action->setEnabled(list->count() > 0);
+        group->addAction(action);
+        const TTextCurve curve = choice.curve;
+        QObject::connect(action, &QAction::triggered, this,
+                         [this, list, curve] { dispatchEvent([&] { CurveClick(list, curve); }); });
+    }
+}
+
+void TSleevoForm::CurveClick(QObject *Sender, TTextCurve curve)
+{
+    // The checked entries, or the current one, as Font and Color take them.
+    if (!SelectionPrelude(Sender))
+        return;
+    for (TItemLabel *item : CheckedItems()) {
+        if (item->text() != LineText())
+            item->setCurve(curve);
+    }
+    SetModified();
+}
+
+} // namespace sleevo
