@@ -1,0 +1,37 @@
+#pragma once
+
+// The background picture of a print at the printer's resolution: drawn from its
+// own pixels, but only where it shows and in strips, so a photo of many
+// megapixels costs the print job neither a converted copy of itself nor the
+// rows and columns the label's shape cuts away.
+
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+
+class QPainter;
+
+namespace sleevo {
+
+// The part of an image drawn scaled to target that lies within shown (both in
+// painter coordinates), as whole source pixels and one more on each side for a
+// smoothing filter; empty when none of it shows.
+QRect sourcePixelsUnder(QSize image, const QRectF &target, const QRectF &shown);
+
+// The rows drawn at once: few enough megabytes that no copy of a whole
+// photo exists while a print job writes it (print_bench).
+constexpr qint64 kStripPixels = 1 << 20;
+
+// Draws image (premultiplied 32-bit pixels) scaled to target through painter,
+// within the painter's clip: in strips of rows, each cut to the columns the clip
+// lets show across it and overlapping the next by one row, so that no seam
+// shows where two meet. An opaque strip is handed to the device as the pixels
+// themselves, without a copy.
+void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target);
+
+// The background picture's pixels in its box on the label, as paintPicture
+// draws them with ownResolution: at their natural size from the box's corner and
+// cut at the box, or stretched to the box; by drawImageShown.
+void paintPictureShown(QPainter &painter, const QImage &image, const QRect &box, bool stretch);
+
+} // namespace sleevo
