@@ -1031,6 +1031,82 @@ TEST_F(PlacementTest, SharpKeepsTextsAndPlacesEverythingAsScreenPixelsDo)
     EXPECT_NEAR(boxes[1].bottom(), boxes[0].bottom(), screenPixel);
 }
 
+// A "Sharp" print writes the picture in strips and only where the label
+// shows it: rasterised, it is the PDF export's picture, with no seam where two
+// strips meet, and a picture far larger than the label costs little more than
+// the label's part of it.
+TEST_F(PlacementTest, SharpPictureIsTheExportsWithoutSeamsAndOnlyWhereItShows)
+{
+    // Smooth, so that a seam or a shifted strip stands out; over a megapixel,
+    // so that it takes more than one strip.
+    const auto gradient = [](int w, int h, bool holes) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, qRgba(x * 200 / w, y * 200 / h, 60, holes && (x / 100 + y / 100) % 2 ? 0 : 255));
+        return image;
+    };
+    struct Case {
+        const char *name;
+        QImage picture;
+        int stretchMode;
+        double mostWritten; // of the picture's pixels
+    } cases[] = {
+        {"stretched wider than the label", gradient(2000, 1400, false), 3, 0.85},
+        {"at its natural size, far larger", gradient(2400, 1800, false), 0, 0.06},
+        {"with transparent squares", gradient(1600, 1200, true), 1, 1.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadPicture(c.picture);
+        form->StretchRadioGroup->setItemIndex(c.stretchMode);
+        const TLabelView label = form->labelView();
+        const int side = pixelsFromHundredthsMm(1200, 12000);
+        writeFile(path("sharp.pdf"), renderPdfPage(QPageSize(QSizeF(120, 120), QPageSize::Millimeter), 1200,
+                                                   [&](QPainter &p) { RenderLabelSharp(label, p, side, side); }));
+        writeFile(path("export.pdf"), renderLabelPdf(label));
+
+        qint64 written = 0;
+        for (const QStringList &row : pdfImages(path("sharp.pdf"))) {
+            if (row.value(2) == "image")
+                written += row.value(3).toLongLong() * row.value(4).toLongLong();
+        }
+        EXPECT_GT(written, 0);
+        EXPECT_LE(written, c.mostWritten * c.picture.width() * c.picture.height());
+
+        // Fine enough that the reader enlarges every picture: reduced, each
+        // strip's pixels would be averaged from its own corner.
+        const QImage sharp = rasterise(path("sharp.pdf"), 600, path("sharp")).convertToFormat(QImage::Format_Grayscale8);
+        const QImage exported =
+            rasterise(path("export.pdf"), 600, path("export")).convertToFormat(QImage::Format_Grayscale8);
+        // The export's page is the label's exact size, a point's fraction more.
+        // Compared two pixels away from edges (the outlines', the label's, the
+        // squares'), which the reader may round to another pixel in a strip.
+        const QSize both = sharp.size().boundedTo(exported.size());
+        ASSERT_GT(both.width(), 2800);
+        int compared = 0, unlike = 0, worst = 0;
+        for (int y = 2; y < both.height() - 2; ++y) {
+            for (int x = 2; x < both.width() - 2; ++x) {
+                int low = 255, high = 0;
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        low = std::min(low, int(exported.constScanLine(y + dy)[x + dx]));
+                        high = std::max(high, int(exported.constScanLine(y + dy)[x + dx]));
+                    }
+                }
+                if (high - low > 24)
+                    continue;
+                const int d = std::abs(sharp.constScanLine(y)[x] - exported.constScanLine(y)[x]);
+                worst = std::max(worst, d);
+                unlike += d > 24;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, both.width() * both.height() / 2);
+        EXPECT_LT(unlike, 50) << "worst difference " << worst;
+    }
+}
+
 // A type the sheet does not take is said so, and nothing is printed.
 TEST_F(PlacementTest, ATypeTheSheetDoesNotTakePrintsNothing)
 {
