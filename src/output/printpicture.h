@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QSizeF>
 
 class QPainter;
 
@@ -18,6 +19,16 @@ namespace sleevo {
 // smoothing filter; empty when none of it shows.
 QRect sourcePixelsUnder(QSize image, const QRectF &target, const QRectF &shown);
 
+// How many of an image's pixels across and down make one pixel no smaller than
+// a device pixel, when the image spans devicePixels: 1 × 1 unless the image is
+// finer than the device.
+QSize pixelBlock(QSize image, QSizeF devicePixels);
+
+// The part of image (premultiplied 32-bit pixels) as one pixel for each block of
+// its pixels, the mean of them; a block at the part's right or bottom edge may
+// be cut short. Raises std::bad_alloc when there is no memory for it.
+QImage reducedPart(const QImage &image, const QRect &part, QSize block);
+
 // The rows drawn at once: few enough megabytes that no copy of a whole
 // photo exists while a print job writes it (print_bench).
 constexpr qint64 kStripPixels = 1 << 20;
@@ -26,7 +37,8 @@ constexpr qint64 kStripPixels = 1 << 20;
 // within the painter's clip: in strips of rows, each cut to the columns the clip
 // lets show across it and overlapping the next by one row, so that no seam
 // shows where two meet. An opaque strip is handed to the device as the pixels
-// themselves, without a copy.
+// themselves, without a copy; a picture finer than the device, by whole blocks
+// (pixelBlock), as the blocks' means: never less sharp than the device prints.
 void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target);
 
 // The background picture's pixels in its box on the label, as paintPicture

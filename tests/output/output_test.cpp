@@ -1,6 +1,7 @@
 #include "mover/mover.h"
 #include "print/calibration.h"
 #include "output/exportrules.h"
+#include "output/printpicture.h"
 #include "output/render.h"
 #include "output/sheets.h"
 #include "picture/imagecodecs.h"
@@ -1050,19 +1051,22 @@ TEST_F(PlacementTest, SharpPictureIsTheExportsWithoutSeamsAndOnlyWhereItShows)
         const char *name;
         QImage picture;
         int stretchMode;
+        int ppi; // the device's
         double mostWritten; // of the picture's pixels
     } cases[] = {
-        {"stretched wider than the label", gradient(2000, 1400, false), 3, 0.85},
-        {"at its natural size, far larger", gradient(2400, 1800, false), 0, 0.06},
-        {"with transparent squares", gradient(1600, 1200, true), 1, 1.0},
+        {"stretched wider than the label", gradient(2000, 1400, false), 3, 1200, 0.85},
+        {"at its natural size, far larger", gradient(2400, 1800, false), 0, 1200, 0.06},
+        {"with transparent squares", gradient(1600, 1200, true), 1, 1200, 1.0},
+        // 3000 pixels on 1417 device pixels: blocks of 2 x 2.
+        {"finer than the device", gradient(3000, 3000, false), 1, 300, 0.26},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         loadPicture(c.picture);
         form->StretchRadioGroup->setItemIndex(c.stretchMode);
         const TLabelView label = form->labelView();
-        const int side = pixelsFromHundredthsMm(1200, 12000);
-        writeFile(path("sharp.pdf"), renderPdfPage(QPageSize(QSizeF(120, 120), QPageSize::Millimeter), 1200,
+        const int side = pixelsFromHundredthsMm(c.ppi, 12000);
+        writeFile(path("sharp.pdf"), renderPdfPage(QPageSize(QSizeF(120, 120), QPageSize::Millimeter), c.ppi,
                                                    [&](QPainter &p) { RenderLabelSharp(label, p, side, side); }));
         writeFile(path("export.pdf"), renderLabelPdf(label));
 
@@ -1105,6 +1109,42 @@ TEST_F(PlacementTest, SharpPictureIsTheExportsWithoutSeamsAndOnlyWhereItShows)
         EXPECT_GT(compared, both.width() * both.height() / 2);
         EXPECT_LT(unlike, 50) << "worst difference " << worst;
     }
+}
+
+// A picture finer than the printer is drawn from blocks of its pixels no
+// larger than a printer pixel, each the mean of its pixels.
+TEST(PrintPicture, BlocksOfPixelsNoLargerThanTheDevicesAndTheirMeans)
+{
+    const struct {
+        QSize image;
+        QSizeF device;
+        QSize block;
+    } blocks[] = {
+        {{6000, 4000}, {5669, 5707}, {1, 1}}, // 1200 ppi: a little finer across only
+        {{6000, 4000}, {2835, 2853}, {2, 1}},
+        {{6000, 4000}, {1417, 1427}, {4, 2}},
+        {{300, 200}, {5669, 5707}, {1, 1}},
+        {{6000, 4000}, {0, 0}, {1, 1}},
+    };
+    for (const auto &b : blocks)
+        EXPECT_EQ(pixelBlock(b.image, b.device), b.block) << b.device.width();
+
+    // 5 x 3 pixels in blocks of 2 x 2: the last column and row are cut short.
+    QImage image(5, 3, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgba(0, 0, 0, 0));
+    image.setPixel(0, 0, qRgba(200, 100, 0, 255));
+    image.setPixel(1, 1, qRgba(100, 100, 100, 255));
+    image.setPixel(4, 0, qRgba(50, 0, 0, 255));
+    image.setPixel(4, 1, qRgba(150, 0, 0, 255));
+    image.setPixel(2, 2, qRgba(40, 40, 40, 40)); // premultiplied
+    const QImage reduced = reducedPart(image, image.rect(), QSize(2, 2));
+    ASSERT_EQ(reduced.size(), QSize(3, 2));
+    EXPECT_EQ(reduced.pixel(0, 0), qRgba(75, 50, 25, 128));
+    EXPECT_EQ(reduced.pixel(2, 0), qRgba(100, 0, 0, 255));
+    EXPECT_EQ(reduced.pixel(1, 1), qRgba(20, 20, 20, 20));
+    EXPECT_EQ(reduced.pixel(2, 1), qRgba(0, 0, 0, 0));
+    // A part of the picture, from its own corner.
+    EXPECT_EQ(reducedPart(image, QRect(4, 0, 1, 2), QSize(2, 2)).pixel(0, 0), qRgba(100, 0, 0, 255));
 }
 
 // A type the sheet does not take is said so, and nothing is printed.
