@@ -100,10 +100,14 @@ void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target
         return;
     }
     // A picture finer than the device is drawn from blocks of its pixels, each
-    // block no larger than a device pixel.
+    // block no larger than a device pixel. Averaging costs about what deflating
+    // the pixels it saves would, so blocks of fewer than four are not worth it
+    // (print_bench at 600 ppi, where a 24-megapixel photo takes blocks of 2 x 1).
     const QTransform &m = painter.deviceTransform();
-    const QSize block = pixelBlock(image.size(), QSizeF(target.width() * std::hypot(m.m11(), m.m12()),
-                                                        target.height() * std::hypot(m.m21(), m.m22())));
+    QSize block = pixelBlock(image.size(), QSizeF(target.width() * std::hypot(m.m11(), m.m12()),
+                                                  target.height() * std::hypot(m.m21(), m.m22())));
+    if (block.width() * block.height() < 4)
+        block = QSize(1, 1);
     const bool clipped = painter.hasClipping();
     const QPainterPath clip = clipped ? painter.clipPath() : QPainterPath();
     QRect rows = sourcePixelsUnder(image.size(), target, clipped ? clip.boundingRect() : target);

@@ -37,8 +37,9 @@ constexpr qint64 kStripPixels = 1 << 20;
 // within the painter's clip: in strips of rows, each cut to the columns the clip
 // lets show across it and overlapping the next by one row, so that no seam
 // shows where two meet. An opaque strip is handed to the device as the pixels
-// themselves, without a copy; a picture finer than the device, by whole blocks
-// (pixelBlock), as the blocks' means: never less sharp than the device prints.
+// themselves, without a copy; a picture at least twice as fine as the device
+// both ways (or four times one way), by whole blocks (pixelBlock), as the
+// blocks' means: never less sharp than the device prints.
 void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target);
 
 // The background picture's pixels in its box on the label, as paintPicture
