@@ -63,7 +63,8 @@ void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH);
 
 // Draws the label into (0, 0)-(DW, DH) of target as the PDF export draws it:
 // texts as text, outlines as curves, the picture from its own pixels (only the
-// part that shows), so a printer draws each at its own resolution.
+// part that shows; one far finer than the target averaged in blocks no larger
+// than a target pixel), so a printer draws each at its own resolution.
 void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH);
 
 } // namespace sleevo
