@@ -91,7 +91,20 @@ QImage reducedPart(const QImage &image, const QRect &part, QSize block)
     return out;
 }
 
-void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target)
+QImage TPictureStrips::strip(const QImage &image, const QRect &part, QSize block,
+                             const std::function<QImage()> &make)
+{
+    if (image.cacheKey() != mImage) {
+        mStrips.clear();
+        mImage = image.cacheKey();
+    }
+    QImage &kept = mStrips[{part.x(), part.y(), part.width(), part.height(), block.width(), block.height()}];
+    if (kept.isNull())
+        kept = make();
+    return kept;
+}
+
+void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target, TPictureStrips *strips)
 {
     if (image.isNull() || target.isEmpty())
         return;
@@ -137,31 +150,36 @@ void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target
         // A print device writes 32-bit pixels without alpha as they are, so an
         // opaque strip goes as the picture's own memory (or its blocks'); one
         // with transparency it needs with straight alpha.
-        const bool solid = opaque(image, part);
-        QImage pixels;
-        if (block == QSize(1, 1)) {
-            pixels = QImage(image.constScanLine(part.top()) + part.left() * 4, part.width(), part.height(),
-                            image.bytesPerLine(), solid ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        } else {
-            pixels = reducedPart(image, part, block);
-            if (solid)
-                pixels.reinterpretAsFormat(QImage::Format_RGB32);
-        }
-        painter.drawImage(targetOf(part), solid ? pixels : pixels.convertToFormat(QImage::Format_ARGB32));
+        const auto make = [&] {
+            const bool solid = opaque(image, part);
+            QImage pixels;
+            if (block == QSize(1, 1)) {
+                pixels = QImage(image.constScanLine(part.top()) + part.left() * 4, part.width(), part.height(),
+                                image.bytesPerLine(),
+                                solid ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+            } else {
+                pixels = reducedPart(image, part, block);
+                if (solid)
+                    pixels.reinterpretAsFormat(QImage::Format_RGB32);
+            }
+            return solid ? pixels : pixels.convertToFormat(QImage::Format_ARGB32);
+        };
+        painter.drawImage(targetOf(part), strips ? strips->strip(image, part, block, make) : make());
     }
 }
 
-void paintPictureShown(QPainter &painter, const QImage &image, const QRect &box, bool stretch)
+void paintPictureShown(QPainter &painter, const QImage &image, const QRect &box, bool stretch,
+                       TPictureStrips *strips)
 {
     if (image.isNull() || box.width() <= 0 || box.height() <= 0)
         return;
     if (stretch) {
-        drawImageShown(painter, image, box);
+        drawImageShown(painter, image, box, strips);
         return;
     }
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
-    drawImageShown(painter, image, QRect(box.topLeft(), image.size()));
+    drawImageShown(painter, image, QRect(box.topLeft(), image.size()), strips);
     painter.restore();
 }
 

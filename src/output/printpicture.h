@@ -9,6 +9,9 @@
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
+#include <array>
+#include <functional>
+#include <map>
 
 class QPainter;
 
@@ -33,6 +36,20 @@ QImage reducedPart(const QImage &image, const QRect &part, QSize block);
 // photo exists while a print job writes it (print_bench).
 constexpr qint64 kStripPixels = 1 << 20;
 
+// The strips a print job has handed its device, kept while it draws the same
+// picture at the other positions of a sheet: the same images again, which a
+// PDF writes once however often they are drawn. Strips made of a copy stay in
+// memory as long as this does.
+class TPictureStrips {
+public:
+    // The strip of image kept for part in blocks of block, else made by make.
+    QImage strip(const QImage &image, const QRect &part, QSize block, const std::function<QImage()> &make);
+
+private:
+    qint64 mImage = 0;
+    std::map<std::array<int, 6>, QImage> mStrips;
+};
+
 // Draws image (premultiplied 32-bit pixels) scaled to target through painter,
 // within the painter's clip: in strips of rows, each cut to the columns the clip
 // lets show across it and overlapping the next by one row, so that no seam
@@ -40,11 +57,14 @@ constexpr qint64 kStripPixels = 1 << 20;
 // themselves, without a copy; a picture at least twice as fine as the device
 // both ways (or four times one way), by whole blocks (pixelBlock), as the
 // blocks' means: never less sharp than the device prints.
-void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target);
+// Strips are taken from strips when given.
+void drawImageShown(QPainter &painter, const QImage &image, const QRectF &target,
+                    TPictureStrips *strips = nullptr);
 
 // The background picture's pixels in its box on the label, as paintPicture
 // draws them with ownResolution: at their natural size from the box's corner and
 // cut at the box, or stretched to the box; by drawImageShown.
-void paintPictureShown(QPainter &painter, const QImage &image, const QRect &box, bool stretch);
+void paintPictureShown(QPainter &painter, const QImage &image, const QRect &box, bool stretch,
+                       TPictureStrips *strips = nullptr);
 
 } // namespace sleevo

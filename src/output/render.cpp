@@ -62,7 +62,7 @@ enum class Drawing { Pixels, Vectors, PrintVectors };
 // label's shape. For pixels the clip and the hole are the surface's own pixel
 // regions and each item is copied as the screen shows it; for a vector target
 // they are exact curves, texts stay text and the picture keeps its own pixels.
-void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing)
+void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing, TPictureStrips *strips = nullptr)
 {
     const bool vector = drawing != Drawing::Pixels;
     const TLabelGeometry &g = label.geometry;
@@ -83,7 +83,7 @@ void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing)
     if (label.picture) {
         const TLabelView::Picture &picture = *label.picture;
         if (drawing == Drawing::PrintVectors && !picture.picture.isDrawing())
-            paintPictureShown(p, picture.picture.image(), picture.box, picture.stretch);
+            paintPictureShown(p, picture.picture.image(), picture.box, picture.stretch, strips);
         else
             paintPicture(p, picture.picture, picture.box, picture.stretch, g.size, vector);
     }
@@ -185,14 +185,14 @@ void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH)
     target.restore();
 }
 
-void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH)
+void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH, TPictureStrips *strips)
 {
     target.save();
     target.setRenderHint(QPainter::LosslessImageRendering);
     target.setRenderHint(QPainter::SmoothPixmapTransform);
     target.setRenderHint(QPainter::Antialiasing);
     target.scale(qreal(DW) / label.geometry.size.width(), qreal(DH) / label.geometry.size.height());
-    paintLabel(label, target, Drawing::PrintVectors);
+    paintLabel(label, target, Drawing::PrintVectors, strips);
     target.restore();
 }
 

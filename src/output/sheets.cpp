@@ -1,5 +1,6 @@
 #include "output/sheets.h"
 
+#include "output/printpicture.h"
 #include "output/render.h"
 #include "picture/apperror.h"
 #include "document/labeltypes.h"
@@ -188,11 +189,14 @@ void paintPlacedLabels(const TLabelView &label, QPainter &target, const PageFram
 {
     const int size = labelTypeInfo(label.type).size;
     const int w = pixelsFromHundredthsMm(page.dpiX, size), h = pixelsFromHundredthsMm(page.dpiY, size);
+    // The picture's strips drawn again at every further position, so that a PDF
+    // holds them once.
+    TPictureStrips strips;
     for (const QPoint corner : corners) {
         target.save();
         target.translate(corner);
         if (quality == PrintQuality::Sharp)
-            RenderLabelSharp(label, target, w, h);
+            RenderLabelSharp(label, target, w, h, corners.size() > 1 ? &strips : nullptr);
         else
             RenderLabel(label, target, w, h);
         target.restore();

@@ -22,6 +22,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtMath>
 #include <functional>
 #include <QCheckBox>
@@ -1109,6 +1110,36 @@ TEST_F(PlacementTest, SharpPictureIsTheExportsWithoutSeamsAndOnlyWhereItShows)
         EXPECT_GT(compared, both.width() * both.height() / 2);
         EXPECT_LT(unlike, 50) << "worst difference " << worst;
     }
+}
+
+// The label at two positions of a sheet draws the same strips twice, and the
+// PDF holds them once, as it held a whole picture drawn twice.
+TEST_F(PlacementTest, SheetPositionsShareThePicturesStrips)
+{
+    QImage photo(1800, 1200, QImage::Format_RGB32); // two strips and more
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x % 251, y % 241, (x + y) % 239));
+    loadPicture(photo);
+    form->StretchRadioGroup->setItemIndex(1);
+    const SheetStock &stock = sheetStocks()[0];
+    QSet<QString> objects[2];
+    int drawn[2] = {};
+    for (int n = 1; n <= 2; ++n) {
+        QList<int> positions;
+        for (int p = 1; p <= n; ++p)
+            positions << p;
+        writeFile(path("sheet.pdf"), renderSheetPdf(form->labelView(), stock, positions));
+        for (const QStringList &row : pdfImages(path("sheet.pdf"))) {
+            if (row.value(2) == "image") {
+                objects[n - 1] << row.value(10);
+                ++drawn[n - 1];
+            }
+        }
+    }
+    ASSERT_GT(drawn[0], 1) << "in strips";
+    EXPECT_EQ(drawn[1], 2 * drawn[0]);
+    EXPECT_EQ(objects[1], objects[0]);
 }
 
 // A picture finer than the printer is drawn from blocks of its pixels no
