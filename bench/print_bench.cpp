@@ -1,7 +1,8 @@
 // A "Sharp" print beside today's screen-pixel print: a Standard label with 100
-// items and a 24-megapixel photo, printed at 1200 ppi into a PDF. Each print
-// runs in a process of its own (this program again, given "pixels" or "sharp"),
-// so each peak resident size is that print's own.
+// items and a 24-megapixel photo, printed at 1200 ppi into a PDF, and the Sharp
+// print again at 300 ppi, where the photo is finer than the printer. Each print
+// runs in a process of its own (this program again, given "pixels" or "sharp"
+// and the resolution), so each peak resident size is that print's own.
 
 #include "benchsupport.h"
 #include "output/sheets.h"
@@ -21,7 +22,7 @@ using namespace sleevo::bench;
 
 namespace {
 
-int printOnce(const QString &photoFile, const QString &pdfFile, PrintQuality quality)
+int printOnce(const QString &photoFile, const QString &pdfFile, PrintQuality quality, int ppi)
 {
     auto d = std::make_unique<test::ScriptedDialogs>();
     test::ScriptedDialogs *dialogs = d.get();
@@ -39,7 +40,7 @@ int printOnce(const QString &photoFile, const QString &pdfFile, PrintQuality qua
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfFile);
-        printer.setResolution(1200);
+        printer.setResolution(ppi);
         PrintPlacement placement;
         placement.quality = quality;
         dialogs->printer = &printer;
@@ -58,9 +59,10 @@ int printOnce(const QString &photoFile, const QString &pdfFile, PrintQuality qua
 int main(int argc, char **argv)
 {
     BenchApplication app(argc, argv);
-    if (argc == 4)
+    if (argc == 5)
         return printOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                         QByteArray(argv[1]) == "sharp" ? PrintQuality::Sharp : PrintQuality::ScreenPixels);
+                         QByteArray(argv[1]) == "sharp" ? PrintQuality::Sharp : PrintQuality::ScreenPixels,
+                         QByteArray(argv[4]).toInt());
 
     QTemporaryDir dir;
     QImage photo(6000, 4000, QImage::Format_RGB32);
@@ -70,22 +72,28 @@ int main(int argc, char **argv)
     const QString photoFile = test::writeFile(dir.filePath("photo.jpg"), test::encodeWithQt(photo, "JPG"));
     photo = QImage();
 
-    double ms[2] = {};
-    long peak[2] = {}, base[2] = {};
-    const char *names[2] = {"pixels", "sharp"};
-    for (int i = 0; i < 2; ++i) {
+    const struct {
+        const char *quality;
+        int ppi;
+    } prints[] = {{"pixels", 1200}, {"sharp", 1200}, {"sharp", 300}};
+    double ms[3] = {};
+    long peak[3] = {}, base[3] = {};
+    for (int i = 0; i < 3; ++i) {
         QProcess run;
         run.start(QCoreApplication::applicationFilePath(),
-                  {names[i], photoFile, dir.filePath(QStringLiteral("%1.pdf").arg(names[i]))});
+                  {prints[i].quality, photoFile, dir.filePath(QStringLiteral("%1.pdf").arg(i)),
+                   QString::number(prints[i].ppi)});
         run.waitForFinished(-1);
         if (std::sscanf(run.readAllStandardOutput().constData(), "%lf %ld %ld", &ms[i], &peak[i], &base[i]) != 3) {
-            std::printf("the %s print failed\n", names[i]);
+            std::printf("the %s print failed\n", prints[i].quality);
             return 1;
         }
-        std::printf("%-6s print at 1200 ppi: %.0f ms, peak resident %ld MB (%ld MB before printing)\n", names[i],
-                    ms[i], peak[i], base[i]);
+        std::printf("%-6s print at %d ppi: %.0f ms, peak resident %ld MB (%ld MB before printing)\n",
+                    prints[i].quality, prints[i].ppi, ms[i], peak[i], base[i]);
     }
-    std::printf("sharp / pixels: time %.2f (target at most 3), peak memory %.2f; sharp peak %ld MB (target under 200)\n",
+    std::printf("sharp / pixels at 1200 ppi: time %.2f (target at most 3), peak memory %.2f; sharp peak %ld MB "
+                "(target under 200)\n",
                 ms[1] / ms[0], double(peak[1]) / peak[0], peak[1]);
+    std::printf("sharp at 300 ppi / pixels at 1200 ppi: time %.2f\n", ms[2] / ms[0]);
     return 0;
 }

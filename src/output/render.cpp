@@ -3,6 +3,7 @@
 #include "document/design.h"
 #include "document/labeltypes.h"
 #include "output/painting.h"
+#include "output/printpicture.h"
 #include "picture/apperror.h"
 
 #include <QBuffer>
@@ -44,12 +45,26 @@ void setExactMediaBox(QByteArray &pdf, qreal sidePt)
     pdf.replace(at, from.size(), "/MediaBox [0 0 " + exact + ' ' + exact + ']');
 }
 
+// The label's shape cut at an item's box.
+QPainterPath itemClip(const QPainterPath &shape, const QRect &box)
+{
+    QPainterPath clip;
+    clip.addRect(box);
+    return shape.contains(QRectF(box)) ? clip : shape.intersected(clip);
+}
+
+// How a label is drawn: the surface's pixels; vectors with the whole picture, as
+// the PDF export hands it on; vectors with the part of the picture that shows,
+// for a print.
+enum class Drawing { Pixels, Vectors, PrintVectors };
+
 // The label's elements over white in the surface's paint order, clipped to the
 // label's shape. For pixels the clip and the hole are the surface's own pixel
 // regions and each item is copied as the screen shows it; for a vector target
 // they are exact curves, texts stay text and the picture keeps its own pixels.
-void paintLabel(const TLabelView &label, QPainter &p, bool vector)
+void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing, TPictureStrips *strips = nullptr)
 {
+    const bool vector = drawing != Drawing::Pixels;
     const TLabelGeometry &g = label.geometry;
     const QRect all(QPoint(0, 0), g.size);
 
@@ -57,22 +72,30 @@ void paintLabel(const TLabelView &label, QPainter &p, bool vector)
     p.fillRect(all, Qt::white);
 
     // 2. The surface's contents in its paint order, clipped to the label's shape.
+    const QPainterPath shape = vector ? labelShapePath(g) : QPainterPath();
     if (vector)
-        p.setClipPath(labelShapePath(g));
+        p.setClipPath(shape);
     else
         p.setClipRegion(g.region);
     paintOutline(p, g.outline);
     if (g.hasHole)
         paintOutline(p, g.holeOutline);
-    if (label.picture)
-        paintPicture(p, label.picture->picture, label.picture->box, label.picture->stretch, g.size, vector);
+    if (label.picture) {
+        const TLabelView::Picture &picture = *label.picture;
+        if (drawing == Drawing::PrintVectors && !picture.picture.isDrawing())
+            paintPictureShown(p, picture.picture.image(), picture.box, picture.stretch, strips);
+        else
+            paintPicture(p, picture.picture, picture.box, picture.stretch, g.size, vector);
+    }
     const QPointF centre = labelCentre(g.size);
     for (const TLabelView::Item &item : label.items) {
         if (vector) {
-            p.save();
-            p.setClipRect(item.box, Qt::IntersectClip);
+            // The item's part of the shape in place of the shape, never within
+            // it: a PDF writes the whole clip again at each change, and the
+            // shape's curves twice an item were most of a print's page
+            // (print_bench). The shape is not needed again after the items.
+            p.setClipPath(itemClip(shape, item.box), Qt::ReplaceClip);
             paintItemText(p, item.box, item.text, item.font, item.color, item.curve, centre);
-            p.restore();
         } else {
             p.drawImage(item.box.topLeft(), itemImage(item.box.size(), item.text, item.font, item.color,
                                                       item.curve, centre - item.box.topLeft()));
@@ -112,7 +135,7 @@ QImage renderLabelImage(const TLabelView &label)
     QImage image(label.geometry.size, QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
     QPainter p(&image);
-    paintLabel(label, p, false);
+    paintLabel(label, p, Drawing::Pixels);
     return image;
 }
 
@@ -148,7 +171,7 @@ QByteArray renderLabelPdf(const TLabelView &label)
             // The surface's W × H pixels span the label's physical size.
             const qreal across = sizeMm / 25.4 * kPdfResolution;
             p.scale(across / label.geometry.size.width(), across / label.geometry.size.height());
-            paintLabel(label, p, true);
+            paintLabel(label, p, Drawing::Vectors);
         });
     setExactMediaBox(bytes, QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter).definitionSize()
                                 .width() / 25.4 * 72);
@@ -165,14 +188,14 @@ void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH)
     target.restore();
 }
 
-void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH)
+void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH, TPictureStrips *strips)
 {
     target.save();
     target.setRenderHint(QPainter::LosslessImageRendering);
     target.setRenderHint(QPainter::SmoothPixmapTransform);
     target.setRenderHint(QPainter::Antialiasing);
     target.scale(qreal(DW) / label.geometry.size.width(), qreal(DH) / label.geometry.size.height());
-    paintLabel(label, target, true);
+    paintLabel(label, target, Drawing::PrintVectors, strips);
     target.restore();
 }
 

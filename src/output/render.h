@@ -17,6 +17,7 @@
 namespace sleevo {
 
 struct TDesign;
+class TPictureStrips;
 
 // What output draws of a design at a screen's pixels per inch: the label's shape,
 // the picture when shown and the items in stacking order, each with the font and
@@ -64,8 +65,11 @@ QByteArray renderPdfPage(const QPageSize &page, int resolution, const std::funct
 void RenderLabel(const TLabelView &label, QPainter &target, int DW, int DH);
 
 // Draws the label into (0, 0)-(DW, DH) of target as the PDF export draws it:
-// texts as text, outlines as curves, the picture from its own pixels, so a
-// printer draws each at its own resolution.
-void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH);
+// texts as text, outlines as curves, the picture from its own pixels (only the
+// part that shows; one far finer than the target averaged in blocks no larger
+// than a target pixel), so a printer draws each at its own resolution. The
+// picture's strips are kept in strips, when given, for the label's next drawing.
+void RenderLabelSharp(const TLabelView &label, QPainter &target, int DW, int DH,
+                      TPictureStrips *strips = nullptr);
 
 } // namespace sleevo

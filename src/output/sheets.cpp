@@ -1,5 +1,6 @@
 #include "output/sheets.h"
 
+#include "output/printpicture.h"
 #include "output/render.h"
 #include "picture/apperror.h"
 #include "document/labeltypes.h"
@@ -26,13 +27,18 @@ const std::vector<SheetStock> kSheetStocks = {
     {u"Letter 2 disc labels 117.5 mm (5931)", {215.9, 279.4}, {117.5, 117.5}, ltStandard,
      {{107.95, 76.2}, {107.95, 203.2}}},
     // Six 78 mm mini-disc labels on A4, two across and three down at 90 mm
-    // pitch, centred on the paper: the common six-up layout. No maker's template
-    // figures were at hand for this row: check a sheet with the calibration page.
+    // pitch, centred on the paper. No source: no maker's template data for an
+    // A4 sheet of mini-disc labels was found (not in gLabels' Zweckform and
+    // miscellaneous ISO template files, nor on public product pages), so these
+    // centres are assumed, not taken from a sheet; check one against the
+    // calibration page.
     {u"A4 6 mini disc labels 78 mm", {210, 297}, {78, 78}, ltMiniDisk,
      {{60, 58.5}, {150, 58.5}, {60, 148.5}, {150, 148.5}, {60, 238.5}, {150, 238.5}}},
     // Two 121 x 120 mm jewel-case front inserts on A4, one above the other and
-    // meeting at the middle of the paper: the common perforated two-up layout.
-    // No maker's template figures were at hand for this row either.
+    // meeting at the middle of the paper. No source either: the only A4 insert
+    // templates found (Zweckform J8435, in gLabels' template data) hold one
+    // 155 x 125 mm booklet and one 155 x 122 mm tray inlay, not two fronts, so
+    // these centres are assumed too.
     {u"A4 2 jewel case inserts 121 x 120 mm", {210, 297}, {121, 120}, ltJewelCase, {{105, 88.5}, {105, 208.5}}},
 };
 
@@ -183,11 +189,14 @@ void paintPlacedLabels(const TLabelView &label, QPainter &target, const PageFram
 {
     const int size = labelTypeInfo(label.type).size;
     const int w = pixelsFromHundredthsMm(page.dpiX, size), h = pixelsFromHundredthsMm(page.dpiY, size);
+    // The picture's strips drawn again at every further position, so that a PDF
+    // holds them once.
+    TPictureStrips strips;
     for (const QPoint corner : corners) {
         target.save();
         target.translate(corner);
         if (quality == PrintQuality::Sharp)
-            RenderLabelSharp(label, target, w, h);
+            RenderLabelSharp(label, target, w, h, corners.size() > 1 ? &strips : nullptr);
         else
             RenderLabel(label, target, w, h);
         target.restore();

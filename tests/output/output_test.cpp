@@ -1,6 +1,7 @@
 #include "mover/mover.h"
 #include "print/calibration.h"
 #include "output/exportrules.h"
+#include "output/printpicture.h"
 #include "output/render.h"
 #include "output/sheets.h"
 #include "picture/imagecodecs.h"
@@ -21,6 +22,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtMath>
 #include <functional>
 #include <QCheckBox>
@@ -1029,6 +1031,151 @@ TEST_F(PlacementTest, SharpKeepsTextsAndPlacesEverythingAsScreenPixelsDo)
     EXPECT_NEAR(boxes[1].top(), boxes[0].top(), screenPixel);
     EXPECT_NEAR(boxes[1].right(), boxes[0].right(), screenPixel);
     EXPECT_NEAR(boxes[1].bottom(), boxes[0].bottom(), screenPixel);
+}
+
+// A "Sharp" print writes the picture in strips and only where the label
+// shows it: rasterised, it is the PDF export's picture, with no seam where two
+// strips meet, and a picture far larger than the label costs little more than
+// the label's part of it.
+TEST_F(PlacementTest, SharpPictureIsTheExportsWithoutSeamsAndOnlyWhereItShows)
+{
+    // Smooth, so that a seam or a shifted strip stands out; over a megapixel,
+    // so that it takes more than one strip.
+    const auto gradient = [](int w, int h, bool holes) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, qRgba(x * 200 / w, y * 200 / h, 60, holes && (x / 100 + y / 100) % 2 ? 0 : 255));
+        return image;
+    };
+    struct Case {
+        const char *name;
+        QImage picture;
+        int stretchMode;
+        int ppi; // the device's
+        double mostWritten; // of the picture's pixels
+    } cases[] = {
+        {"stretched wider than the label", gradient(2000, 1400, false), 3, 1200, 0.85},
+        {"at its natural size, far larger", gradient(2400, 1800, false), 0, 1200, 0.06},
+        {"with transparent squares", gradient(1600, 1200, true), 1, 1200, 1.0},
+        // 3000 pixels on 1417 device pixels: blocks of 2 x 2.
+        {"finer than the device", gradient(3000, 3000, false), 1, 300, 0.26},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadPicture(c.picture);
+        form->StretchRadioGroup->setItemIndex(c.stretchMode);
+        const TLabelView label = form->labelView();
+        const int side = pixelsFromHundredthsMm(c.ppi, 12000);
+        writeFile(path("sharp.pdf"), renderPdfPage(QPageSize(QSizeF(120, 120), QPageSize::Millimeter), c.ppi,
+                                                   [&](QPainter &p) { RenderLabelSharp(label, p, side, side); }));
+        writeFile(path("export.pdf"), renderLabelPdf(label));
+
+        qint64 written = 0;
+        for (const QStringList &row : pdfImages(path("sharp.pdf"))) {
+            if (row.value(2) == "image")
+                written += row.value(3).toLongLong() * row.value(4).toLongLong();
+        }
+        EXPECT_GT(written, 0);
+        EXPECT_LE(written, c.mostWritten * c.picture.width() * c.picture.height());
+
+        // Fine enough that the reader enlarges every picture: reduced, each
+        // strip's pixels would be averaged from its own corner.
+        const QImage sharp = rasterise(path("sharp.pdf"), 600, path("sharp")).convertToFormat(QImage::Format_Grayscale8);
+        const QImage exported =
+            rasterise(path("export.pdf"), 600, path("export")).convertToFormat(QImage::Format_Grayscale8);
+        // The export's page is the label's exact size, a point's fraction more.
+        // Compared two pixels away from edges (the outlines', the label's, the
+        // squares'), which the reader may round to another pixel in a strip.
+        const QSize both = sharp.size().boundedTo(exported.size());
+        ASSERT_GT(both.width(), 2800);
+        int compared = 0, unlike = 0, worst = 0;
+        for (int y = 2; y < both.height() - 2; ++y) {
+            for (int x = 2; x < both.width() - 2; ++x) {
+                int low = 255, high = 0;
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        low = std::min(low, int(exported.constScanLine(y + dy)[x + dx]));
+                        high = std::max(high, int(exported.constScanLine(y + dy)[x + dx]));
+                    }
+                }
+                if (high - low > 24)
+                    continue;
+                const int d = std::abs(sharp.constScanLine(y)[x] - exported.constScanLine(y)[x]);
+                worst = std::max(worst, d);
+                unlike += d > 24;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, both.width() * both.height() / 2);
+        EXPECT_LT(unlike, 50) << "worst difference " << worst;
+    }
+}
+
+// The label at two positions of a sheet draws the same strips twice, and the
+// PDF holds them once, as it held a whole picture drawn twice.
+TEST_F(PlacementTest, SheetPositionsShareThePicturesStrips)
+{
+    QImage photo(1800, 1200, QImage::Format_RGB32); // two strips and more
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x % 251, y % 241, (x + y) % 239));
+    loadPicture(photo);
+    form->StretchRadioGroup->setItemIndex(1);
+    const SheetStock &stock = sheetStocks()[0];
+    QSet<QString> objects[2];
+    int drawn[2] = {};
+    for (int n = 1; n <= 2; ++n) {
+        QList<int> positions;
+        for (int p = 1; p <= n; ++p)
+            positions << p;
+        writeFile(path("sheet.pdf"), renderSheetPdf(form->labelView(), stock, positions));
+        for (const QStringList &row : pdfImages(path("sheet.pdf"))) {
+            if (row.value(2) == "image") {
+                objects[n - 1] << row.value(10);
+                ++drawn[n - 1];
+            }
+        }
+    }
+    ASSERT_GT(drawn[0], 1) << "in strips";
+    EXPECT_EQ(drawn[1], 2 * drawn[0]);
+    EXPECT_EQ(objects[1], objects[0]);
+}
+
+// A picture finer than the printer is drawn from blocks of its pixels no
+// larger than a printer pixel, each the mean of its pixels.
+TEST(PrintPicture, BlocksOfPixelsNoLargerThanTheDevicesAndTheirMeans)
+{
+    const struct {
+        QSize image;
+        QSizeF device;
+        QSize block;
+    } blocks[] = {
+        {{6000, 4000}, {5669, 5707}, {1, 1}}, // 1200 ppi: a little finer across only
+        {{6000, 4000}, {2835, 2853}, {2, 1}},
+        {{6000, 4000}, {1417, 1427}, {4, 2}},
+        {{300, 200}, {5669, 5707}, {1, 1}},
+        {{6000, 4000}, {0, 0}, {1, 1}},
+    };
+    for (const auto &b : blocks)
+        EXPECT_EQ(pixelBlock(b.image, b.device), b.block) << b.device.width();
+
+    // 5 x 3 pixels in blocks of 2 x 2: the last column and row are cut short.
+    QImage image(5, 3, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgba(0, 0, 0, 0));
+    image.setPixel(0, 0, qRgba(200, 100, 0, 255));
+    image.setPixel(1, 1, qRgba(100, 100, 100, 255));
+    image.setPixel(4, 0, qRgba(50, 0, 0, 255));
+    image.setPixel(4, 1, qRgba(150, 0, 0, 255));
+    image.setPixel(2, 2, qRgba(40, 40, 40, 40)); // premultiplied
+    const QImage reduced = reducedPart(image, image.rect(), QSize(2, 2));
+    ASSERT_EQ(reduced.size(), QSize(3, 2));
+    EXPECT_EQ(reduced.pixel(0, 0), qRgba(75, 50, 25, 128));
+    EXPECT_EQ(reduced.pixel(2, 0), qRgba(100, 0, 0, 255));
+    EXPECT_EQ(reduced.pixel(1, 1), qRgba(20, 20, 20, 20));
+    EXPECT_EQ(reduced.pixel(2, 1), qRgba(0, 0, 0, 0));
+    // A part of the picture, from its own corner.
+    EXPECT_EQ(reducedPart(image, QRect(4, 0, 1, 2), QSize(2, 2)).pixel(0, 0), qRgba(100, 0, 0, 255));
 }
 
 // A type the sheet does not take is said so, and nothing is printed.
