@@ -18,9 +18,9 @@ namespace {
 // One row per stock; a new stock is one more row.
 const std::vector<SheetStock> kSheetStocks = {
     // Avery L7676 as the maker lays it out: two 117 mm disc labels on A4. The
-    // same layout as Zweckform 6015 in gLabels' template data
-    // (zweckform-iso-templates.xml: radius 165.827 pt, 131.811 pt from the left,
-    // 60.746 pt from the top, 388.346 pt apart), within half a millimetre.
+    // same layout as the public template data for Zweckform 6015 (radius
+    // 165.827 pt, 131.811 pt from the left, 60.746 pt from the top, 388.346 pt
+    // apart), within half a millimetre.
     {u"A4 2 disc labels 117 mm (L7676)", {210, 297}, {117, 117}, ltStandard, {{105, 80.5}, {105, 217.5}}},
     // Avery 5931 and the same Neato layout: two 117.5 mm disc labels on Letter,
     // centres 4.25 in across, 3.0 in and 8.0 in down.
@@ -28,17 +28,15 @@ const std::vector<SheetStock> kSheetStocks = {
      {{107.95, 76.2}, {107.95, 203.2}}},
     // Six 78 mm mini-disc labels on A4, two across and three down at 90 mm
     // pitch, centred on the paper. No source: no maker's template data for an
-    // A4 sheet of mini-disc labels was found (not in gLabels' Zweckform and
-    // miscellaneous ISO template files, nor on public product pages), so these
-    // centres are assumed, not taken from a sheet; check one against the
-    // calibration page.
+    // A4 sheet of mini-disc labels was found in public template collections or
+    // on product pages, so these centres are assumed, not taken from a sheet;
+    // check one against the calibration page.
     {u"A4 6 mini disc labels 78 mm", {210, 297}, {78, 78}, ltMiniDisk,
      {{60, 58.5}, {150, 58.5}, {60, 148.5}, {150, 148.5}, {60, 238.5}, {150, 238.5}}},
     // Two 121 x 120 mm jewel-case front inserts on A4, one above the other and
     // meeting at the middle of the paper. No source either: the only A4 insert
-    // templates found (Zweckform J8435, in gLabels' template data) hold one
-    // 155 x 125 mm booklet and one 155 x 122 mm tray inlay, not two fronts, so
-    // these centres are assumed too.
+    // template found holds one 155 x 125 mm booklet and one 155 x 122 mm tray
+    // inlay, not two fronts, so these centres are assumed too.
     {u"A4 2 jewel case inserts 121 x 120 mm", {210, 297}, {121, 120}, ltJewelCase, {{105, 88.5}, {105, 208.5}}},
 };
 
