@@ -44,7 +44,8 @@ QPointF direction(qreal phi)
 struct LaidGlyph {
     qreal x;       // pen position along the line, kerning included
     qreal advance; // the glyph's own advance
-    QGlyphRun run; // the glyph alone at (0, 0)
+    QGlyphRun run; // the glyph alone at (0, 0), without its decorations
+    bool underline, strikeOut, overline;
 };
 
 // The line's glyphs from left to right, each its own run.
@@ -71,10 +72,8 @@ std::vector<LaidGlyph> lineGlyphs(const QString &text, const QFont &font)
             one.setRawFont(raw);
             one.setGlyphIndexes({indexes[i]});
             one.setPositions({QPointF(0, 0)});
-            one.setUnderline(run.underline());
-            one.setStrikeOut(run.strikeOut());
-            one.setOverline(run.overline());
-            glyphs.push_back({positions[i].x(), i < advances.size() ? advances[i].x() : 0, one});
+            glyphs.push_back({positions[i].x(), i < advances.size() ? advances[i].x() : 0, one, run.underline(),
+                              run.strikeOut(), run.overline()});
         }
     }
     std::stable_sort(glyphs.begin(), glyphs.end(),
@@ -82,18 +81,27 @@ std::vector<LaidGlyph> lineGlyphs(const QString &text, const QFont &font)
     return glyphs;
 }
 
+// The bars a glyph's decorations draw across its cell, in its own coordinates.
+std::vector<QRectF> decorationBars(const LaidGlyph &g, const QRectF &cell, const QFontMetricsF &metrics)
+{
+    std::vector<QRectF> bars;
+    const qreal thickness = std::max<qreal>(1, metrics.lineWidth());
+    const auto bar = [&](bool on, qreal y) {
+        if (on)
+            bars.emplace_back(cell.left(), y - thickness / 2, cell.width(), thickness);
+    };
+    bar(g.underline, metrics.underlinePos());
+    bar(g.strikeOut, -metrics.strikeOutPos());
+    bar(g.overline, -metrics.overlinePos());
+    return bars;
+}
+
 // What a glyph inks in its own coordinates: its outline and its decorations.
-QPainterPath glyphInk(const TArcGlyph &g, const QFontMetricsF &metrics)
+QPainterPath glyphInk(const TArcGlyph &g)
 {
     QPainterPath ink = g.run.rawFont().pathForGlyph(g.run.glyphIndexes().front());
-    const qreal thickness = std::max<qreal>(1, metrics.lineWidth());
-    const auto addLine = [&](qreal y) { ink.addRect(QRectF(0, y - thickness / 2, g.cell.width(), thickness)); };
-    if (g.run.underline())
-        addLine(metrics.underlinePos());
-    if (g.run.strikeOut())
-        addLine(-metrics.strikeOutPos());
-    if (g.run.overline())
-        addLine(-metrics.overlinePos());
+    for (const QRectF &bar : g.lines)
+        ink.addRect(bar);
     return ink;
 }
 
@@ -163,6 +171,7 @@ TArcText layoutArcText(const QString &text, const QFont &font, TTextCurve curve,
         TArcGlyph a;
         a.run = g.run;
         a.cell = QRectF(0, -ascent, g.advance, ascent + descent);
+        a.lines = decorationBars(g, a.cell, metrics);
         // Along the arc from the text's middle to the cell's centre.
         const qreal along = g.x - start + g.advance / 2 - length / 2;
         const qreal phi = top ? middleAngle + along / radius : middleAngle - along / radius;
@@ -170,7 +179,7 @@ TArcText layoutArcText(const QString &text, const QFont &font, TTextCurve curve,
         a.place.translate(a.centre.x(), a.centre.y());
         a.place.rotateRadians(top ? phi : phi - kPi);
         a.place.translate(-a.cell.center().x(), -a.cell.center().y());
-        const QPainterPath ink = a.place.map(glyphInk(a, metrics));
+        const QPainterPath ink = a.place.map(glyphInk(a));
         if (!ink.isEmpty()) {
             out.ink = first ? ink.boundingRect() : out.ink | ink.boundingRect();
             first = false;

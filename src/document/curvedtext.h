@@ -39,6 +39,10 @@ struct TArcGlyph {
     QTransform place;  // the glyph's own coordinates to the caller's frame
     QRectF cell;       // its advance × the line's height, in its own coordinates
     QPointF centre;    // the cell's centre in the caller's frame
+    // Underline, strike-out and overline as bars across the cell, in its own
+    // coordinates: drawn with the glyph, since a lone glyph's run would place
+    // them by its own measure, not the line's.
+    std::vector<QRectF> lines;
 };
 
 struct TArcText {

@@ -89,10 +89,14 @@ void paintItemText(QPainter &painter, const QRect &box, const QString &text, con
     if (curve == TTextCurve::Straight) {
         painter.drawText(box, kItemTextFlags, text);
     } else {
+        // The bars of underlines and strike-outs lie across the arc, not square.
+        painter.setRenderHint(QPainter::Antialiasing);
         const QTransform base = painter.transform();
         for (const TArcGlyph &g : layoutArcText(text, font, curve, centre, boxMiddle(box)).glyphs) {
             painter.setTransform(g.place * base);
             painter.drawGlyphRun(QPointF(0, 0), g.run);
+            for (const QRectF &bar : g.lines)
+                painter.fillRect(bar, color);
         }
     }
     painter.restore();

@@ -141,17 +141,22 @@ TEST(CurvedPainting, AnAutoSizeBoxHoldsItsPaintedInk)
         TTextCurve curve;
         QRect given;
         int points;
+        bool lined = false; // underlined and struck out: the bars follow the arc too
     } const cases[] = {
         {"over the top", TTextCurve::AlongTop, QRect(180, 10, 60, 20), 14},
         {"on the right", TTextCurve::AlongTop, QRect(380, 200, 15, 31), 10},
         {"under the bottom", TTextCurve::AlongBottom, QRect(150, 400, 41, 16), 18},
         {"close to the hole", TTextCurve::AlongBottom, QRect(200, 270, 40, 12), 8},
+        {"lined over the top", TTextCurve::AlongTop, QRect(180, 10, 60, 20), 14, true},
+        {"lined under the bottom", TTextCurve::AlongBottom, QRect(150, 400, 41, 16), 18, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TFont f;
         f.name = "DejaVu Sans";
         f.size = c.points;
+        f.set(fsUnderline, c.lined);
+        f.set(fsStrikeOut, c.lined);
         const QFont font = toQFont(f, 96);
         const QRect box = measuredItemBox("Curved Text 42", font, c.curve, centre, c.given);
         // Drawn unclipped in a box 20 pixels larger all round, with the same middle.
