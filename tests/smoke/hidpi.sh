@@ -87,14 +87,7 @@ check_variant() { # NAME ENV...
     outline_is_solid "$work/screen.png" "$lx" "$ly" || { echo "the outline is not solid"; exit 1; }
 
     # Export through its access key.
-    rm -f "$work/label.png"
-    xdotool windowfocus --sync "$main"
-    xdotool key alt+e
-    wait_window '^Save As$'
-    xdotool type --delay 10 "$work/label.png"
-    xdotool key Return
-    WID=$main
-    for _ in $(seq 1 300); do [ -f "$work/label.png" ] && break; sleep 0.1; done
+    export_by_key "$work/label.png"
     local size
     size=$(/usr/bin/identify -format '%wx%h' "$work/label.png")
     echo "exported $size"

@@ -114,6 +114,21 @@ export_to() {
     [ -f "$1" ] || { echo "nothing exported"; exit 1; }
 }
 
+# export_by_key PATH: Export through its access key, at any pixels per inch, to
+# PATH; fails the test when nothing is written.
+export_by_key() {
+    local main=$WID
+    rm -f "$1"
+    xdotool windowfocus --sync "$main"
+    xdotool key alt+e
+    wait_window '^Save As$'
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    WID=$main
+    for _ in $(seq 1 300); do [ -f "$1" ] && break; sleep 0.1; done
+    [ -f "$1" ] || { echo "nothing exported"; exit 1; }
+}
+
 # drag_inserted_item: drags the item that Insert placed on an empty label (centred
 # at the top of the disc: surface (46, 113), item top 10) by 40 right and 20 down
 # in four steps. Sets sx, sy to the surface's corner on the screen.

@@ -57,14 +57,7 @@ check_ppi() {
     # it and in the hole white (filled from the corners and the centre, so a
     # letter's pixel of the workspace's grey stays as it is).
     local e=$((side - 1)) c=$((side / 2))
-    rm -f "$work/label.png"
-    xdotool windowfocus --sync "$main"
-    xdotool key alt+e
-    wait_window '^Save As$'
-    xdotool type --delay 10 "$work/label.png"
-    xdotool key Return
-    WID=$main
-    for _ in $(seq 1 300); do [ -f "$work/label.png" ] && break; sleep 0.1; done
+    export_by_key "$work/label.png"
     cmp -s <(/usr/bin/convert "$work/label.png" -depth 8 rgb:-) \
         <(/usr/bin/convert "$work/curved.png" -crop "${side}x${side}+$lx+$ly" +repage -fill white \
             -draw "color 0,0 floodfill" -draw "color $e,0 floodfill" -draw "color 0,$e floodfill" \
