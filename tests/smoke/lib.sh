@@ -106,12 +106,7 @@ select_image() {
 export_to() {
     local main=$WID
     click_at 427 70
-    wait_window '^Save As$'
-    xdotool type --delay 10 "$1"
-    xdotool key Return
-    WID=$main
-    for _ in $(seq 1 300); do [ -f "$1" ] && break; sleep 0.1; done
-    [ -f "$1" ] || { echo "nothing exported"; exit 1; }
+    save_export_as "$1" "$main"
 }
 
 # export_by_key PATH: Export through its access key, at any pixels per inch, to
@@ -121,10 +116,16 @@ export_by_key() {
     rm -f "$1"
     xdotool windowfocus --sync "$main"
     xdotool key alt+e
+    save_export_as "$1" "$main"
+}
+
+# save_export_as PATH MAIN: PATH typed into Export's "Save As" dialog, then back
+# to the main window MAIN until the file is written.
+save_export_as() {
     wait_window '^Save As$'
     xdotool type --delay 10 "$1"
     xdotool key Return
-    WID=$main
+    WID=$2
     for _ in $(seq 1 300); do [ -f "$1" ] && break; sleep 0.1; done
     [ -f "$1" ] || { echo "nothing exported"; exit 1; }
 }
