@@ -2,10 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace sleevo {
 
@@ -44,11 +46,12 @@ QPointF direction(qreal phi)
 struct LaidGlyph {
     qreal x;       // pen position along the line, kerning included
     qreal advance; // the glyph's own advance
-    QGlyphRun run; // the glyph alone at (0, 0), without its decorations
+    QRawFont font;
+    quint32 index;
     bool underline, strikeOut, overline;
 };
 
-// The line's glyphs from left to right, each its own run.
+// The line's glyphs from left to right.
 std::vector<LaidGlyph> lineGlyphs(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
@@ -68,12 +71,8 @@ std::vector<LaidGlyph> lineGlyphs(const QString &text, const QFont &font)
         const QRawFont raw = run.rawFont();
         const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
         for (qsizetype i = 0; i < indexes.size(); ++i) {
-            QGlyphRun one;
-            one.setRawFont(raw);
-            one.setGlyphIndexes({indexes[i]});
-            one.setPositions({QPointF(0, 0)});
-            glyphs.push_back({positions[i].x(), i < advances.size() ? advances[i].x() : 0, one, run.underline(),
-                              run.strikeOut(), run.overline()});
+            glyphs.push_back({positions[i].x(), i < advances.size() ? advances[i].x() : 0, raw, indexes[i],
+                              run.underline(), run.strikeOut(), run.overline()});
         }
     }
     std::stable_sort(glyphs.begin(), glyphs.end(),
@@ -96,14 +95,21 @@ std::vector<QRectF> decorationBars(const LaidGlyph &g, const QRectF &cell, const
     return bars;
 }
 
-// What a glyph inks in its own coordinates: its outline and its decorations.
-QPainterPath glyphInk(const TArcGlyph &g)
-{
-    QPainterPath ink = g.run.rawFont().pathForGlyph(g.run.glyphIndexes().front());
-    for (const QRectF &bar : g.lines)
-        ink.addRect(bar);
-    return ink;
-}
+// Each letter's outline once, flattened: a text repeats its letters, and the
+// outline is the dearest part of laying one.
+class GlyphOutlines {
+public:
+    const QPolygonF &of(const QRawFont &font, quint32 index)
+    {
+        auto found = mOutlines.find(index);
+        if (found == mOutlines.end())
+            found = mOutlines.emplace(index, font.pathForGlyph(index).toFillPolygon()).first;
+        return found->second;
+    }
+
+private:
+    std::unordered_map<quint32, QPolygonF> mOutlines;
+};
 
 // The smallest length of the given parity that is at least need.
 int sideOfParity(qreal need, int parity)
@@ -152,12 +158,15 @@ TArcText layoutArcText(const QString &text, const QFont &font, TTextCurve curve,
 
     std::vector<LaidGlyph> glyphs = lineGlyphs(drawnText(text), font);
     // Round the whole circle at most: the glyph that would reach onto the first
-    // ends the text.
+    // ends the text. No label's circle holds more than kMaxArcGlyphs letters,
+    // so a longer text (a file's, on a circle far off the label) ends there.
     const qreal circumference = 2 * kPi * radius;
     const auto beyond = std::find_if(glyphs.begin(), glyphs.end(), [&](const LaidGlyph &g) {
         return g.x + g.advance > circumference + 1e-9;
     });
     glyphs.erase(beyond, glyphs.end());
+    if (glyphs.size() > kMaxArcGlyphs)
+        glyphs.resize(kMaxArcGlyphs);
     if (glyphs.empty())
         return out;
     const qreal length = glyphs.back().x + glyphs.back().advance - glyphs.front().x;
@@ -165,11 +174,14 @@ TArcText layoutArcText(const QString &text, const QFont &font, TTextCurve curve,
 
     const QFontMetricsF metrics(font);
     const qreal ascent = metrics.ascent(), descent = metrics.descent();
+    GlyphOutlines outlines;
     out.glyphs.reserve(glyphs.size());
     bool first = true;
     for (const LaidGlyph &g : glyphs) {
         TArcGlyph a;
-        a.run = g.run;
+        a.run.setRawFont(g.font);
+        a.run.setGlyphIndexes({g.index});
+        a.run.setPositions({QPointF(0, 0)});
         a.cell = QRectF(0, -ascent, g.advance, ascent + descent);
         a.lines = decorationBars(g, a.cell, metrics);
         // Along the arc from the text's middle to the cell's centre.
@@ -179,11 +191,17 @@ TArcText layoutArcText(const QString &text, const QFont &font, TTextCurve curve,
         a.place.translate(a.centre.x(), a.centre.y());
         a.place.rotateRadians(top ? phi : phi - kPi);
         a.place.translate(-a.cell.center().x(), -a.cell.center().y());
-        const QPainterPath ink = a.place.map(glyphInk(a));
-        if (!ink.isEmpty()) {
-            out.ink = first ? ink.boundingRect() : out.ink | ink.boundingRect();
+        // What it inks: its outline and its decorations' bars.
+        const auto addInk = [&](const QPolygonF &own) {
+            if (own.isEmpty())
+                return;
+            const QRectF ink = a.place.map(own).boundingRect();
+            out.ink = first ? ink : out.ink | ink;
             first = false;
-        }
+        };
+        addInk(outlines.of(g.font, g.index));
+        for (const QRectF &bar : a.lines)
+            addInk(QPolygonF(bar));
         out.glyphs.push_back(std::move(a));
     }
     return out;

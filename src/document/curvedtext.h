@@ -50,6 +50,10 @@ struct TArcText {
     QRectF ink;                    // what the glyphs and their decorations cover
 };
 
+// The most letters a curved text lays: more than a label's longest circle, a
+// 120 mm disc's 377 mm rim, holds at under 0.1 mm a letter.
+constexpr size_t kMaxArcGlyphs = 4096;
+
 // The text as an item draws it ("&" marks dropped as in a straight item), laid by
 // the glyphs' advances, kerning kept, along the circle through middle around
 // centre: the text's middle at middle, the cells' centres at that radius. Glyphs

@@ -169,6 +169,18 @@ TEST(CurvedText, ATextLongerThanItsCircleStopsBeforeItMeetsItself)
     EXPECT_FALSE(first.intersects(last));
 }
 
+// A file's long text on a circle far off the label: what is laid is bounded, so
+// opening such a label cannot take minutes.
+TEST(CurvedText, ATextOnAHugeCircleLaysAtMostTheBound)
+{
+    const QFont f = toQFont(font("DejaVu Sans", 8), 96);
+    const QString text(int(kMaxArcGlyphs) + 1000, u'W');
+    const TArcText arc = layoutArcText(text, f, TTextCurve::AlongTop, QPointF(226.5, 226.5),
+                                       QPointF(2e9, -2e9));
+    EXPECT_EQ(arc.glyphs.size(), kMaxArcGlyphs);
+    EXPECT_FALSE(arc.ink.isEmpty());
+}
+
 TEST(CurvedText, AnAutoSizeBoxIsTheSmallestCentredOnTheMiddleThatHoldsTheInk)
 {
     for (const ArcCase &c : kArcCases) {
