@@ -94,8 +94,9 @@ insert_text "Printed, not exported"
 # The pixels the page must hold.
 export_to "$work/label.png"
 
-# print_label: Print, at (351, 70), to the queue the dialog offers first; sets
-# pdf to what the queue wrote, and w, h, x, y to the label's extent on the page:
+# print_label [MEASURE]: Print, at (351, 70), to the queue the dialog offers
+# first; sets pdf to what the queue wrote, then MEASURE (measure_label unless
+# given) sets w, h, x, y to the label's extent on the page: by measure_label,
 # everything not white on the page's top-left corner, seen at four times the
 # printer's resolution (the outline touches the label's square on all sides).
 print_label() {
@@ -105,7 +106,7 @@ print_label() {
     xdotool key Return
     WID=$main
     await_pdf
-    measure_label
+    "${1:-measure_label}"
 }
 await_pdf() {
     pdf=""
@@ -198,13 +199,7 @@ for placement in "sheet,pixels,1 2,A4 2 disc labels 117 mm (L7676)" "centre,shar
     main=$WID
     select_image "$work/colours.png" # ink across the whole disc
     insert_text "Placed"
-    rm -f "$cups/out/"*.pdf
-    click_at 351 70
-    wait_window '^Print$'
-    xdotool key Return
-    WID=$main
-    await_pdf
-    measure_page
+    print_label measure_page
     echo "$placement: ink $(mm $((2 * w))) x $(mm $((2 * h))) mm at $(mm $((2 * x))), $(mm $((2 * y))) mm"
     if [ "${placement%%,*}" = sheet ]; then
         # The two labels' centres at 105 mm across, 80.5 and 217.5 mm down.
