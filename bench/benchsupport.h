@@ -4,6 +4,7 @@
 // fake cursor on the offscreen platform, mouse events, and medians.
 
 #include "app/sleevoform.h"
+#include "support/formprobe.h"
 #include "support/scripteddialogs.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace sleevo::bench {
+
+using test::state;
 
 inline void useOffscreenPlatform()
 {

@@ -20,10 +20,10 @@ int main(int argc, char **argv)
 
     QImage photo(1600, 1200, QImage::Format_RGB32);
     photo.fill(QColor(90, 140, 200));
-    form.OpenPictureDialog.FileName =
+    state(form).OpenPictureDialog.FileName =
         test::writeFile(dir.filePath(QStringLiteral("back.jpg")), test::encodeWithQt(photo, "JPG"));
     form.SelectSpeedButtonClick(form.OpenSpeedButton);
-    for (int i = 0; i < TSleevoForm::ItemSlotCount; ++i) {
+    for (int i = 0; i < TLabelSurface::SlotCount; ++i) {
         bench.dialogs->answerQuery(QStringLiteral("Item %1 of the label").arg(i));
         form.InsertSpeedButtonClick(form.InsertSpeedButton);
     }

@@ -54,7 +54,7 @@ int runBox(int argc, char **argv, int side)
     }, 3);
 
     // The picture dragged by its visible middle.
-    const std::vector<double> steps = dragSteps(bench, form.Image, QPoint(226 - offset, 300 - offset), 400);
+    const std::vector<double> steps = dragSteps(bench, state(form).Image, QPoint(226 - offset, 300 - offset), 400);
 
     // The zoom thumb down from 10 to 5 and back, one position at a time.
     const double zoomMs = timeMs([&] {

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb((x / 12 + (x * y) % 7) & 255, (y / 8 + x % 5) & 255, ((x + y) / 20) & 255));
-    form.OpenPictureDialog.FileName = test::writeFile(dir.filePath("photo.jpg"), test::encodeWithQt(photo, "JPG"));
+    state(form).OpenPictureDialog.FileName = test::writeFile(dir.filePath("photo.jpg"), test::encodeWithQt(photo, "JPG"));
     form.SelectSpeedButtonClick(form.OpenSpeedButton);
     form.StretchRadioGroup->setItemIndex(1);
     for (int i = 0; i < 20; ++i) {

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         djpegRuns.push_back(timeDjpeg());
         auto a = Clock::now();
-        form.OpenPictureDialog.FileName = path;
+        state(form).OpenPictureDialog.FileName = path;
         form.SelectSpeedButtonClick(form.OpenSpeedButton);
         QApplication::processEvents();
         auto b = Clock::now();
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     d->answerQuery(QStringLiteral("Over the photo"));
     form.InsertSpeedButtonClick(form.InsertSpeedButton);
     QApplication::processEvents();
-    const std::vector<double> steps = dragSteps(bench, form.ItemSlots[0], QPoint(3, 3), 1000);
+    const std::vector<double> steps = dragSteps(bench, state(form).ItemSlots[0], QPoint(3, 3), 1000);
     std::printf("drag step over the stretched photo: median %.1f us\n", median(steps));
     return 0;
 }

@@ -27,7 +27,7 @@ int printOnce(const QString &photoFile, const QString &pdfFile, PrintQuality qua
     auto d = std::make_unique<test::ScriptedDialogs>();
     test::ScriptedDialogs *dialogs = d.get();
     TSleevoForm form(std::move(d), std::make_unique<test::FakeDesktop>(96), std::make_unique<test::FakeCursor>());
-    form.OpenPictureDialog.FileName = photoFile;
+    state(form).OpenPictureDialog.FileName = photoFile;
     form.SelectSpeedButtonClick(form.OpenSpeedButton);
     form.StretchRadioGroup->setItemIndex(1);
     for (int i = 0; i < 100; ++i) {

@@ -33,18 +33,18 @@ int main(int argc, char **argv)
     TSleevoForm &form = *bench.form;
     const auto command = [](const std::function<void()> &f) { dispatchEvent(f); };
     command([&] {
-        form.OpenPictureDialog.FileName = path;
+        state(form).OpenPictureDialog.FileName = path;
         form.SelectSpeedButtonClick(form.OpenSpeedButton);
     });
     command([&] { form.StretchRadioGroup->setItemIndex(1); });
-    for (int i = 0; i < TSleevoForm::ItemSlotCount; ++i) {
+    for (int i = 0; i < TLabelSurface::SlotCount; ++i) {
         bench.dialogs->answerQuery(QStringLiteral("Item %1").arg(i));
         command([&] { form.InsertSpeedButtonClick(form.InsertSpeedButton); });
     }
     QApplication::processEvents();
 
     // One step: an item moved, as a drag leaves it.
-    TItemLabel *item = form.ItemSlots[50];
+    TItemLabel *item = state(form).ItemSlots[50];
     command([&] { item->move(item->x() + 30, item->y() + 20); });
     QApplication::processEvents();
 

@@ -1,6 +1,7 @@
 // The background picture's handlers of the main window.
 
 #include "app/sleevoform.h"
+#include "surface/labelsurface.h"
 #include "mover/mover.h"
 #include "picture/graphic.h"
 #include "document/paths.h"

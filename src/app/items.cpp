@@ -4,6 +4,7 @@
 #include "app/sleevoform.h"
 #include "mover/mover.h"
 #include "surface/itemlabel.h"
+#include "surface/labelsurface.h"
 #include "document/itemrules.h"
 #include "surface/shape.h"
 
@@ -15,19 +16,15 @@ namespace {
 constexpr int kMaxTypedText = 255;
 }
 
-void TSleevoForm::CreateItemSlots()
+const std::vector<TItemLabel *> &TSleevoForm::ItemSlots() const
 {
-    ItemSlots.reserve(ItemSlotCount);
-    for (int n = 1; n <= ItemSlotCount; ++n) {
-        auto *slot = new TItemLabel(mPpi, Panel3);
-        slot->setObjectName(QStringLiteral("ItemSlot%1").arg(n));
-        slot->move(0, 0);
-        slot->hide();
-        // Above the picture and the lower slots, below the hole.
-        slot->stackUnder(Panel5);
-        ItemSlots.push_back(slot);
+    return Panel3->itemSlots();
+}
+
+void TSleevoForm::AddItemSlotsToMover()
+{
+    for (TItemLabel *slot : ItemSlots())
         Mover->AddControl(slot);
-    }
 }
 
 TItemLabel *TSleevoForm::ItemOfEntry(int index) const
@@ -109,9 +106,9 @@ void TSleevoForm::InsertSpeedButtonClick(QObject *Sender)
     }
 
     // 3. The first free slot.
-    const auto free = std::find_if(ItemSlots.begin(), ItemSlots.end(),
+    const auto free = std::find_if(ItemSlots().begin(), ItemSlots().end(),
                                    [](const TItemLabel *s) { return s->isHidden(); });
-    if (free == ItemSlots.end()) {
+    if (free == ItemSlots().end()) {
         mDialogs->notice(QStringLiteral("Too many Text and Lne."));
         return;
     }
@@ -119,7 +116,7 @@ void TSleevoForm::InsertSpeedButtonClick(QObject *Sender)
 
     // 4. The top edge: below the lowest item.
     int lowestBottom = 0;
-    for (const TItemLabel *s : ItemSlots) {
+    for (const TItemLabel *s : ItemSlots()) {
         if (!s->isHidden())
             lowestBottom = std::max(lowestBottom, s->y() + s->height());
     }

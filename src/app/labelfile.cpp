@@ -77,7 +77,7 @@ void TSleevoForm::ReadLabelFile(const QString &path)
     // 10.-11. The items into slots 1, 2, 3 … in file order.
     const TFontStyle styles[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
     for (const TLabelFileItem &item : file.items) {
-        TItemLabel *slot = ItemSlots[size_t(TextCheckListBox->count())];
+        TItemLabel *slot = ItemSlots()[size_t(TextCheckListBox->count())];
         TextCheckListBox->append(item.text, slot);
         slot->show();
         slot->setAutoSize(item.autoSize.value_or(slot->autoSize()));

@@ -11,6 +11,7 @@
 #include "document/labeltypes.h"
 #include "platform/captions.h"
 #include "surface/picture.h"
+#include "surface/labelsurface.h"
 #include "surface/shape.h"
 
 #include <QApplication>
@@ -332,35 +333,25 @@ void TSleevoForm::createLeftPanel(const std::vector<QIcon> &commandIcons)
                         LeftPanel->height() - MenuPanel->height());
     Panel1->OnClick = [this](QObject *s) { FormClick(s); };
 
-    Panel3 = new TPanel(Panel1);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setColor(clWhite);
-    Panel3->OnClick = [this](QObject *s) { FormClick(s); };
-
     // Bottom to top: label outline, hole outline, background picture, items, hole.
-    Shape1 = new TShape(Panel3);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Panel3 = new TLabelSurface(mPpi, Panel1);
+    Panel3->OnClick = [this](QObject *s) { FormClick(s); };
+    Shape1 = Panel3->outline();
     Shape1->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
                                  int y) { Shape1MouseDown(s, b, m, x, y); };
-    Shape2 = new TShape(Panel3);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2 = Panel3->holeOutline();
     Shape2->OnMouseDown = Shape1->OnMouseDown;
-
-    Image = new TImage(Panel3);
-    Image->setObjectName(QStringLiteral("Image"));
+    Image = Panel3->picture();
     Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
-    Image->hide();
+    Panel5 = Panel3->hole();
+    Panel5->OnClick = [this](QObject *s) { FormClick(s); };
+
     OpenPictureDialog.Filter = pictureFilter();
     SavePictureDialog.Filter = exportFilter();
     for (TFileDialog *d : {&OpenDialog, &SaveDialog}) {
         d->Filter = QStringLiteral("Label Files (*.lbl)|*.lbl|All Files (*.*)|*.*");
         d->DefaultExt = QStringLiteral("lbl");
     }
-
-    Panel5 = new TPanel(Panel3);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setColor(clAppWorkSpace);
-    Panel5->OnClick = [this](QObject *s) { FormClick(s); };
 }
 
 void TSleevoForm::anchor(QWidget *widget, bool right)
@@ -443,7 +434,7 @@ void TSleevoForm::FormCreate(QObject *)
     Mover->AddControl(Image);
 
     // 10. The item slots, each registered with the mover.
-    CreateItemSlots();
+    AddItemSlotsToMover();
 
     // 11.
     Mover->SetActive(true);

@@ -20,6 +20,7 @@ namespace sleevo {
 class TImage;
 class TItemLabel;
 class TMover;
+class TLabelSurface;
 class TShape;
 struct TLabelView;
 
@@ -36,19 +37,9 @@ public:
     TCursor &cursor() { return *mCursor; }
     // The screen's pixels per inch when the window was created.
     int ppi() const { return mPpi; }
-
-    // Window state.
-    int StandardWidth = 0, StandardHeight = 0;
-    int StandardHoleWidth = 0, StandardHoleHeight = 0;
-    int MiniWidth = 0, MiniHeight = 0;
-    int MiniHoleWidth = 0, MiniHoleHeight = 0;
-    int ImageNaturalWidth = 0, ImageNaturalHeight = 0;
-    QString FileName;
-    bool Modified = false;
-    QString BackgroundFile;
-    QString OpenPath, ImagePath, SavePath;
-    // The last label read found its picture beside it, not at the path it names.
-    bool PictureMoved = false;
+    // The label last opened or saved, and whether the design changed since.
+    const QString &fileName() const { return FileName; }
+    bool isModified() const { return Modified; }
 
     // Controls, as the layout names them.
     TPanel *TopPanel = nullptr;
@@ -82,37 +73,6 @@ public:
     TSpeedButton *ExportSpeedButton = nullptr;
     TSpeedButton *CloseSpeedButton = nullptr;
     TPanel *Panel1 = nullptr;
-    TPanel *Panel3 = nullptr;
-    TShape *Shape1 = nullptr;
-    TShape *Shape2 = nullptr;
-    TImage *Image = nullptr;
-    TPanel *Panel5 = nullptr;
-
-    // Where each printer is corrected to put the label.
-    TPrinterOffsets PrinterOffsets{[this] { return SettingsFile(); },
-                                   [this] { return TypeRadioGroup->itemIndex(); }};
-
-    // Drags and resizes the picture and the items.
-    TMover *Mover = nullptr;
-
-    // The item slots, numbered 1 to 100 by their stacking order: slot n is
-    // ItemSlots[n - 1].
-    static constexpr int ItemSlotCount = 100;
-    std::vector<TItemLabel *> ItemSlots;
-
-    // What the font and colour dialogs hold between commands: the font and colour
-    // of the next new item.
-    struct {
-        TFont Font;
-    } FontDialog;
-    struct {
-        TColor Color = clWindowText;
-    } ColorDialog;
-
-    TFileDialog OpenPictureDialog;
-    TFileDialog OpenDialog;
-    TFileDialog SaveDialog;
-    TFileDialog SavePictureDialog;
 
     // Application shell.
     void FormCreate(QObject *Sender);
@@ -144,7 +104,6 @@ public:
     // list's menu, or a file or folder given to the window.
     void AddTrackListClick(QObject *Sender);
     void AddTrackList(const QString &path);
-    TFileDialog OpenTrackListDialog;
     // "Straight", "Along the top" and "Along the bottom" in the same menu: the
     // checked texts laid that way, one step; line items stay as they are.
     void AddCurveChoices(QMenu &menu);
@@ -198,6 +157,53 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // Window state.
+    int StandardWidth = 0, StandardHeight = 0;
+    int StandardHoleWidth = 0, StandardHoleHeight = 0;
+    int MiniWidth = 0, MiniHeight = 0;
+    int MiniHoleWidth = 0, MiniHoleHeight = 0;
+    int ImageNaturalWidth = 0, ImageNaturalHeight = 0;
+    QString FileName;
+    bool Modified = false;
+    QString BackgroundFile;
+    QString OpenPath, ImagePath, SavePath;
+    // The last label read found its picture beside it, not at the path it names.
+    bool PictureMoved = false;
+
+    // The label surface and its elements, as the layout names them.
+    TLabelSurface *Panel3 = nullptr;
+    TShape *Shape1 = nullptr;
+    TShape *Shape2 = nullptr;
+    TImage *Image = nullptr;
+    TPanel *Panel5 = nullptr;
+    // The item slots, slot n at [n - 1].
+    const std::vector<TItemLabel *> &ItemSlots() const;
+
+    // Where each printer is corrected to put the label.
+    TPrinterOffsets PrinterOffsets{[this] { return SettingsFile(); },
+                                   [this] { return TypeRadioGroup->itemIndex(); }};
+
+    // Drags and resizes the picture and the items.
+    TMover *Mover = nullptr;
+
+    // What the font and colour dialogs hold between commands: the font and colour
+    // of the next new item.
+    struct {
+        TFont Font;
+    } FontDialog;
+    struct {
+        TColor Color = clWindowText;
+    } ColorDialog;
+
+    TFileDialog OpenPictureDialog;
+    TFileDialog OpenDialog;
+    TFileDialog SaveDialog;
+    TFileDialog SavePictureDialog;
+    TFileDialog OpenTrackListDialog;
+
+    // The state above is the window's own; tests read and set it through this.
+    friend struct TFormProbe;
+
     struct Anchor {
         QWidget *widget;
         bool right;   // keeps its distance to the parent's right edge
@@ -211,7 +217,7 @@ private:
     void createLeftPanel(const std::vector<QIcon> &commandIcons);
     void anchor(QWidget *widget, bool right);
     void wireHandlers();
-    void CreateItemSlots();
+    void AddItemSlotsToMover();
     void CreateTrackListMenu();
     bool SelectionPrelude(QObject *Sender);
     void FocusItemList();

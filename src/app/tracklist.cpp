@@ -46,7 +46,7 @@ void TSleevoForm::AddTrackList(const QString &path)
     const QString heading = trackListHeading(tracks);
     const QStringList texts = trackTexts(tracks);
 
-    const int freeSlots = int(std::count_if(ItemSlots.begin(), ItemSlots.end(),
+    const int freeSlots = int(std::count_if(ItemSlots().begin(), ItemSlots().end(),
                                             [](const TItemLabel *s) { return s->isHidden(); }));
     const LabelArea area = labelAreaOf(TypeRadioGroup->itemIndex(), mPpi);
     const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font, area, mPpi, freeSlots);
@@ -67,9 +67,9 @@ void TSleevoForm::AddTrackList(const QString &path)
     for (int i = 0; i < list->count(); ++i)
         list->setChecked(i, false);
     const int first = list->count();
-    auto slot = ItemSlots.begin();
+    auto slot = ItemSlots().begin();
     for (size_t i = 0; i < layout.boxes.size(); ++i) {
-        slot = std::find_if(slot, ItemSlots.end(), [](const TItemLabel *s) { return s->isHidden(); });
+        slot = std::find_if(slot, ItemSlots().end(), [](const TItemLabel *s) { return s->isHidden(); });
         const QString &text = heading.isEmpty() ? texts[qsizetype(i)]
                                                 : (i == 0 ? heading : texts[qsizetype(i) - 1]);
         TItemLabel *item = *slot;

@@ -4,6 +4,7 @@
 #include "app/sleevoform.h"
 #include "mover/mover.h"
 #include "surface/itemlabel.h"
+#include "surface/labelsurface.h"
 #include "surface/picture.h"
 
 #include <QKeySequence>
@@ -22,12 +23,6 @@ void setQuietly(TRadioGroup *group, int index)
     const NotifyEvent handler = std::exchange(group->OnClick, nullptr);
     group->setItemIndex(index);
     group->OnClick = handler;
-}
-
-bool slotHolds(const TItemLabel *slot, const TDesignItem &item)
-{
-    return !slot->isHidden() && slot->text() == item.text && slot->geometry() == item.box
-        && slot->autoSize() == item.autoSize && slot->itemFont() == item.font && slot->curve() == item.curve;
 }
 
 } // namespace
@@ -49,25 +44,17 @@ TDesign TSleevoForm::CaptureDesign() const
     TDesign d;
     d.type = TypeRadioGroup->itemIndex();
     TBackground &b = d.background;
-    b.shown = !Image->isHidden();
+    Panel3->capturePicture(b);
     b.file = BackgroundFile;
-    b.picture = Image->picture();
     b.naturalSize = QSize(ImageNaturalWidth, ImageNaturalHeight);
-    b.box = Image->geometry();
-    b.autoSize = Image->autoSize();
-    b.stretch = Image->stretch();
     b.stretchMode = StretchRadioGroup->itemIndex();
     b.zoom = ZoomTrackBar->position();
     b.zoomReference = ZoomTrackBar->Tag;
 
     const TCheckListBox *list = TextCheckListBox;
     d.items.reserve(size_t(list->count()));
-    for (int i = 0; i < list->count(); ++i) {
-        const TItemLabel *slot = ItemOfEntry(i);
-        const auto n = std::find(ItemSlots.begin(), ItemSlots.end(), slot) - ItemSlots.begin();
-        d.items.push_back(
-            {int(n), slot->text(), slot->geometry(), slot->autoSize(), slot->itemFont(), slot->curve()});
-    }
+    for (int i = 0; i < list->count(); ++i)
+        d.items.push_back(Panel3->captureItem(ItemOfEntry(i)));
     return d;
 }
 
@@ -88,62 +75,32 @@ void TSleevoForm::RestoreDesign(const TDesignStep &step)
     const TBackground &b = d.background;
     Mover->SetNodesVisible(false);
 
-    if (TypeRadioGroup->itemIndex() != d.type) {
-        setQuietly(TypeRadioGroup, d.type);
-        SetLabelType(d.type);
-    }
+    // The surface: its type, picture and items.
+    setQuietly(TypeRadioGroup, d.type);
+    Panel3->showDesign(
+        d, [this](TItemLabel *slot) { FreeSlot(slot); },
+        [this](TItemLabel *slot) { slot->OnClick = [this](QObject *sender) { ItemClick(sender); }; });
 
-    // The picture; a photo kept by the step is not scaled again unless its box changed.
+    // The rest of the background.
     BackgroundFile = b.file;
     ImageNaturalWidth = b.naturalSize.width();
     ImageNaturalHeight = b.naturalSize.height();
-    Image->setAutoSize(false);
-    Image->setStretch(b.stretch);
-    if (!samePicture(Image->picture(), b.picture))
-        Image->setPicture(b.picture);
-    Image->setGeometry(b.box);
-    Image->setAutoSize(b.autoSize);
-    Image->setVisible(b.shown);
     setQuietly(StretchRadioGroup, b.stretchMode);
     ZoomTrackBar->Tag = b.zoom; // the same position as its reference: nothing rescales
     ZoomTrackBar->setPosition(b.zoom);
     ZoomTrackBar->Tag = b.zoomReference;
 
-    // The items into their own slots; slots that match are left alone.
-    std::vector<const TDesignItem *> bySlot(ItemSlots.size(), nullptr);
-    for (const TDesignItem &item : d.items)
-        bySlot[size_t(item.slot)] = &item;
-    for (size_t n = 0; n < ItemSlots.size(); ++n) {
-        TItemLabel *slot = ItemSlots[n];
-        const TDesignItem *item = bySlot[n];
-        if (!item) {
-            if (!slot->isHidden())
-                FreeSlot(slot);
-            continue;
-        }
-        if (slotHolds(slot, *item))
-            continue;
-        slot->setAutoSize(false);
-        slot->setItemFont(item->font);
-        slot->setText(item->text);
-        slot->setCurve(item->curve);
-        slot->setGeometry(item->box);
-        slot->setAutoSize(item->autoSize);
-        slot->OnClick = [this](QObject *sender) { ItemClick(sender); };
-        slot->show();
-    }
-
     // The list's entries, marks and current entry.
     TCheckListBox *list = TextCheckListBox;
     bool sameEntries = list->count() == int(d.items.size());
     for (int i = 0; sameEntries && i < list->count(); ++i)
-        sameEntries = list->object(i) == ItemSlots[size_t(d.items[size_t(i)].slot)]
+        sameEntries = list->object(i) == ItemSlots()[size_t(d.items[size_t(i)].slot)]
             && list->text(i) == d.items[size_t(i)].text;
     if (!sameEntries) {
         while (list->count() > 0)
             list->remove(list->count() - 1);
         for (const TDesignItem &item : d.items)
-            list->append(item.text, ItemSlots[size_t(item.slot)]);
+            list->append(item.text, ItemSlots()[size_t(item.slot)]);
     }
     for (int i = 0; i < list->count(); ++i)
         list->setChecked(i, step.selection.checked[size_t(i)]);

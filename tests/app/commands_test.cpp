@@ -43,9 +43,9 @@ TEST_F(CommandsTest, SaveAsksForANameOnceAndThenWritesWithoutADialog)
     form->SaveSpeedButtonClick(form->SaveSpeedButton);
     EXPECT_EQ(dialogs->lastFileDialog.Filter, "Label Files (*.lbl)|*.lbl|All Files (*.*)|*.*");
     EXPECT_EQ(dialogs->lastFileDialog.DefaultExt, "lbl");
-    EXPECT_EQ(form->FileName, file);
-    EXPECT_EQ(form->SavePath, dir.path() + "/");
-    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(state(form).FileName, file);
+    EXPECT_EQ(state(form).SavePath, dir.path() + "/");
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(form->windowTitle(), "Sleevo - " + file);
     EXPECT_TRUE(contents(file).contains("text=Hello"));
 
@@ -54,7 +54,7 @@ TEST_F(CommandsTest, SaveAsksForANameOnceAndThenWritesWithoutADialog)
     dialogs->calls.clear();
     form->SaveSpeedButtonClick(form->SaveSpeedButton);
     EXPECT_TRUE(dialogs->calls.isEmpty());
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 TEST_F(CommandsTest, SaveAsOntoAnExistingFileAsksToOverwriteWithNoAsDefault)
@@ -98,8 +98,8 @@ TEST_F(CommandsTest, NewAsksOnlyWhenChangedAndResetsTheSurface)
     form->NewSpeedButtonClick(form->NewSpeedButton);
     EXPECT_EQ(itemCount(), 0);
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 0);
-    EXPECT_EQ(form->Panel3->width(), 453);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(state(form).Panel3->width(), 453);
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
     EXPECT_EQ(dialogs->calls.filter("question").size(), 2);
 }
@@ -118,7 +118,7 @@ TEST_F(CommandsTest, YesWithACancelledSaveKeepsTheChanges)
         else
             EXPECT_FALSE(close());
         EXPECT_EQ(itemCount(), 1);
-        EXPECT_TRUE(form->Modified);
+        EXPECT_TRUE(state(form).Modified);
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(CommandsTest, OpenCancelledKeepsTheLabel)
     dialogs->cancelDialog();
     form->OpenSpeedButtonClick(form->OpenSpeedButton);
     EXPECT_EQ(itemCount(), 1);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
 }
 
 TEST_F(CommandsTest, OpenRemembersItsFolderAndUsesIt)
@@ -137,7 +137,7 @@ TEST_F(CommandsTest, OpenRemembersItsFolderAndUsesIt)
     QDir(dir.path()).mkdir("labels");
     const QString file = label("labels/a.lbl", "[textline]\ncount=0\n");
     open(file);
-    EXPECT_EQ(form->OpenPath, dir.path() + "/labels/");
+    EXPECT_EQ(state(form).OpenPath, dir.path() + "/labels/");
     dialogs->cancelDialog();
     form->OpenSpeedButtonClick(form->OpenSpeedButton);
     EXPECT_EQ(dialogs->lastFileDialog.InitialDir, dir.path() + "/labels/");
@@ -169,7 +169,7 @@ TEST_F(CommandsTest, RefusedWriteKeepsModifiedAndTheOldFile)
         dispatchEvent([&] { form->SaveSpeedButtonClick(form->SaveSpeedButton); });
     }
     EXPECT_EQ(dialogs->calls.last(), "error: Unable to write to " + file + ".");
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(contents(file), "[textline]\ncount=0\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.lbl"});
 
@@ -185,9 +185,9 @@ TEST_F(CommandsTest, RememberedFoldersAreWrittenOnlyWhenKnown)
     QDir().mkpath(exe);
     writeFile(exe + "/config.ini", "[Config]\nIMAGEPATH=/pictures/\nother=kept\n");
     createForm(96, QSize(1920, 1040), exe);
-    EXPECT_EQ(form->ImagePath, "/pictures/");
-    EXPECT_EQ(form->OpenPath, "");
-    form->OpenPath = "/labels/";
+    EXPECT_EQ(state(form).ImagePath, "/pictures/");
+    EXPECT_EQ(state(form).OpenPath, "");
+    state(form).OpenPath = "/labels/";
     form.reset();
     EXPECT_EQ(contents(exe + "/config.ini"),
               "[Config]\nIMAGEPATH=/pictures/\nother=kept\nopenpath=/labels/\n");
@@ -200,11 +200,11 @@ TEST_F(CommandsTest, RememberedFoldersGoToTheUserConfigWhenTheProgramFolderIsRea
     qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
     writeFile(dir.filePath("file"), "x");
     createForm(96, QSize(1920, 1040), dir.filePath("file") + "/sub"); // no folder can be there
-    form->SavePath = "/saved/";
+    state(form).SavePath = "/saved/";
     form.reset();
     EXPECT_EQ(contents(xdg + "/sleevo/config.ini"), "[config]\nsavepath=/saved/\n");
     createForm(96, QSize(1920, 1040), dir.filePath("file") + "/sub");
-    EXPECT_EQ(form->SavePath, "/saved/");
+    EXPECT_EQ(state(form).SavePath, "/saved/");
     qputenv("XDG_CONFIG_HOME", savedXdg);
 }
 
@@ -219,7 +219,7 @@ TEST_F(CommandsTest, AProgramWhoseFolderIsWritableIgnoresTheUserConfig)
     QDir().mkpath(exe);
 
     createForm(96, QSize(1920, 1040), exe);
-    EXPECT_EQ(form->SavePath, "");
+    EXPECT_EQ(state(form).SavePath, "");
     form.reset();
 
     EXPECT_FALSE(QFileInfo::exists(exe + "/config.ini")) << "no folder was remembered, so no key is written";

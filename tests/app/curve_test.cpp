@@ -40,7 +40,7 @@ protected:
                            10 + (item->height() & 1));
         return measuredItemBox(item->text(), item->itemFont(), 96, item->curve(), kCentre, around);
     }
-    QPoint onSurface(QPoint p) { return form->Panel3->mapToGlobal(p); }
+    QPoint onSurface(QPoint p) { return state(form).Panel3->mapToGlobal(p); }
 
     Mouse mouse;
 };
@@ -63,7 +63,7 @@ TEST_F(CurveTest, TheMenuLaysTheCheckedTextsAsOneStepAndLeavesLines)
     EXPECT_EQ(title->curve(), TTextCurve::AlongTop);
     EXPECT_EQ(line->curve(), TTextCurve::Straight);
     EXPECT_EQ(other->curve(), TTextCurve::Straight);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     // The text stays centred where it stood, its box now holding the arc.
     EXPECT_EQ(boxMiddle(title->geometry()), middle);
     EXPECT_EQ(title->geometry(), autoBox(title, middle));
@@ -82,10 +82,10 @@ TEST_F(CurveTest, TheMenuLaysTheCheckedTextsAsOneStepAndLeavesLines)
     for (int k = 0; k < 3; ++k)
         form->TextCheckListBox->setChecked(k, false);
     form->TextCheckListBox->setItemIndex(-1);
-    form->Modified = false;
+    state(form).Modified = false;
     dispatchEvent([&] { form->CurveClick(form->TextCheckListBox, TTextCurve::AlongBottom); });
     EXPECT_EQ(title->curve(), TTextCurve::AlongTop);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 TEST_F(CurveTest, TheMenuShowsTheCurrentWayAndActsThroughItsChoices)
@@ -173,7 +173,7 @@ TEST_F(CurveTest, TheMoverRunsTheTextRoundTheCircleAndResizesAsOnAStraightItem)
         mouse.press(items[k], {2, 2});
         mouse.release();
         const QRect from = items[k]->geometry();
-        mouse.press(form->Mover->node(4), {2, 2});
+        mouse.press(state(form).Mover->node(4), {2, 2});
         mouse.moveTo(onSurface(from.bottomRight() + QPoint(20, 15)));
         mouse.release();
         resized[k] = items[k]->geometry();
@@ -223,5 +223,5 @@ TEST_F(CurveTest, SavedAndReopenedLaidAsItWas)
     form->NewSpeedButtonClick(form->NewSpeedButton);
     open(path("rim.lbl"));
     EXPECT_EQ(form->CaptureDesign().items, saved.items);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }

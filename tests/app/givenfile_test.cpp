@@ -85,7 +85,7 @@ protected:
     {
         EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
         EXPECT_EQ(itemCount(), 0);
-        EXPECT_TRUE(form->Image->isHidden());
+        EXPECT_TRUE(state(form).Image->isHidden());
     }
 
     // A drag of urls enters the window; whether the window takes it.
@@ -112,13 +112,13 @@ protected:
 TEST_F(GivenFileFormTest, CommandLineOpensALabel)
 {
     const QString file = labelWithTwoItems();
-    form->OpenPath = QStringLiteral("/remembered/");
+    state(form).OpenPath = QStringLiteral("/remembered/");
     startWith(*form, parseCommandLine({file}));
     EXPECT_EQ(form->windowTitle(), "Sleevo - " + file);
     EXPECT_EQ(itemCount(), 2);
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 1);
-    EXPECT_EQ(form->OpenPath, dir.path() + "/");
-    EXPECT_EQ(form->OpenDialog.FileName, file) << "as if chosen in the open dialog";
+    EXPECT_EQ(state(form).OpenPath, dir.path() + "/");
+    EXPECT_EQ(state(form).OpenDialog.FileName, file) << "as if chosen in the open dialog";
     EXPECT_TRUE(dialogs->calls.isEmpty());
 }
 
@@ -129,14 +129,14 @@ TEST_F(GivenFileFormTest, CommandLinePictureStartsALabelWithThatBackground)
     // step leaves for the remembered picture folder.
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    form->ImagePath = QDir::tempPath() + "/";
+    state(form).ImagePath = QDir::tempPath() + "/";
     startWith(*form, parseCommandLine({"cover.png"}));
     QDir::setCurrent(before);
 
     EXPECT_TRUE(dialogs->calls.isEmpty()) << dialogs->calls.join('\n').toStdString();
-    EXPECT_FALSE(form->Image->isHidden());
-    EXPECT_EQ(form->Image->geometry(), QRect(176, 0, 100, 80));
-    EXPECT_EQ(form->BackgroundFile, file);
+    EXPECT_FALSE(state(form).Image->isHidden());
+    EXPECT_EQ(state(form).Image->geometry(), QRect(176, 0, 100, 80));
+    EXPECT_EQ(state(form).BackgroundFile, file);
     EXPECT_EQ(form->windowTitle(), "Sleevo - [new*]");
 }
 
@@ -176,7 +176,7 @@ TEST_F(GivenFileFormTest, DroppedLabelAsksToSaveFirstThenOpens)
     EXPECT_EQ(form->windowTitle(), "Sleevo - " + file);
     EXPECT_EQ(itemCount(), 2);
     EXPECT_EQ(entryItem(0)->text(), "first");
-    EXPECT_TRUE(form->Image->isHidden()) << "only the first file is taken";
+    EXPECT_TRUE(state(form).Image->isHidden()) << "only the first file is taken";
 }
 
 TEST_F(GivenFileFormTest, DroppedPictureIsLoadedAsSelectImageWould)
@@ -185,9 +185,9 @@ TEST_F(GivenFileFormTest, DroppedPictureIsLoadedAsSelectImageWould)
     form->StretchRadioGroup->setItemIndex(2);
     drop({QUrl::fromLocalFile(picture())});
     EXPECT_TRUE(dialogs->calls.filter("question:").isEmpty());
-    EXPECT_EQ(form->Image->picture().size(), QSize(100, 80));
+    EXPECT_EQ(state(form).Image->picture().size(), QSize(100, 80));
     EXPECT_EQ(form->StretchRadioGroup->itemIndex(), 0);
-    EXPECT_EQ(form->ImagePath, dir.path() + "/");
+    EXPECT_EQ(state(form).ImagePath, dir.path() + "/");
     EXPECT_EQ(itemCount(), 1);
 }
 

@@ -23,11 +23,11 @@ TEST_F(LabelFileTest, SaveThenOpenGivesTheSameDesign)
     const QString picture = writeFile(path("back.png"), encodeWithQt(red, "PNG"));
     dialogs->answerFile(picture);
     form->SelectSpeedButtonClick(form->SelectSpeedButton);
-    form->Image->setGeometry(-20, 15, 300, 200);
+    state(form).Image->setGeometry(-20, 15, 300, 200);
     form->ZoomTrackBar->Tag = 7;
     form->ZoomTrackBar->setPosition(7);
 
-    for (int i = 0; i < TSleevoForm::ItemSlotCount; ++i) {
+    for (int i = 0; i < TLabelSurface::SlotCount; ++i) {
         TItemLabel *item = i % 10 == 9 ? insertLine() : insertText(QStringLiteral("Item %1 & more").arg(i));
         TFont f = windowFont();
         f.name = i % 2 ? QStringLiteral("Courier") : QStringLiteral("Tahoma");
@@ -52,19 +52,19 @@ TEST_F(LabelFileTest, SaveThenOpenGivesTheSameDesign)
         TItemLabel *item = entryItem(i);
         saved.push_back({item->text(), item->geometry(), item->autoSize(), item->itemFont()});
     }
-    const QRect imageBox = form->Image->geometry();
+    const QRect imageBox = state(form).Image->geometry();
 
     const QString file = path("full.lbl");
     saveAs(file);
-    ASSERT_FALSE(form->Modified);
+    ASSERT_FALSE(state(form).Modified);
     form->NewSpeedButtonClick(form->NewSpeedButton); // unchanged: nothing asked
     ASSERT_EQ(itemCount(), 0);
     open(file);
 
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 2);
-    EXPECT_FALSE(form->Image->isHidden());
-    EXPECT_EQ(form->Image->geometry(), imageBox);
-    EXPECT_EQ(form->Image->picture().size(), QSize(120, 90));
+    EXPECT_FALSE(state(form).Image->isHidden());
+    EXPECT_EQ(state(form).Image->geometry(), imageBox);
+    EXPECT_EQ(state(form).Image->picture().size(), QSize(120, 90));
     EXPECT_EQ(form->ZoomTrackBar->position(), 7);
     EXPECT_EQ(form->ZoomTrackBar->Tag, 7);
     EXPECT_EQ(form->StretchRadioGroup->itemIndex(), 1) << "the stretch flag read as the mode";
@@ -72,7 +72,7 @@ TEST_F(LabelFileTest, SaveThenOpenGivesTheSameDesign)
     for (int i = 0; i < itemCount(); ++i) {
         SCOPED_TRACE(i);
         TItemLabel *item = entryItem(i);
-        EXPECT_EQ(item, form->ItemSlots[size_t(i)]) << "slots 1, 2, 3 … in list order";
+        EXPECT_EQ(item, state(form).ItemSlots[size_t(i)]) << "slots 1, 2, 3 … in list order";
         EXPECT_EQ(item->text(), saved[size_t(i)].text);
         EXPECT_EQ(item->geometry(), saved[size_t(i)].box);
         EXPECT_EQ(item->autoSize(), saved[size_t(i)].autoSize);
@@ -80,7 +80,7 @@ TEST_F(LabelFileTest, SaveThenOpenGivesTheSameDesign)
         EXPECT_FALSE(form->TextCheckListBox->checked(i));
     }
     EXPECT_EQ(form->TextCheckListBox->itemIndex(), -1);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(form->windowTitle(), "Sleevo - " + file);
 }
 
@@ -113,10 +113,10 @@ TEST_F(LabelFileTest, ReaderAppliesDefaultsAndItsRules)
         open(label("case.lbl", c.text));
         EXPECT_EQ(form->TypeRadioGroup->itemIndex(), c.type);
         EXPECT_EQ(itemCount(), c.items);
-        EXPECT_EQ(!form->Image->isHidden(), c.imageShown);
+        EXPECT_EQ(!state(form).Image->isHidden(), c.imageShown);
         EXPECT_EQ(form->ZoomTrackBar->position(), c.zoom);
-        EXPECT_FALSE(form->Modified);
-        EXPECT_EQ(dialogs->calls, QStringList{"open: " + form->OpenDialog.Filter}) << "no notice";
+        EXPECT_FALSE(state(form).Modified);
+        EXPECT_EQ(dialogs->calls, QStringList{"open: " + state(form).OpenDialog.Filter}) << "no notice";
     }
 }
 
@@ -179,11 +179,11 @@ TEST_F(LabelFileTest, MissingPictureGivesTheNoticeOnceAndOpenCompletes)
     open(file);
     EXPECT_EQ(dialogs->calls.filter("notice:"),
               QStringList{"notice: Background image \"/no/such/picture.png\" can't load."});
-    EXPECT_FALSE(form->Image->isHidden());
-    EXPECT_EQ(form->Image->geometry(), QRect(5, 6, 70, 80));
+    EXPECT_FALSE(state(form).Image->isHidden());
+    EXPECT_EQ(state(form).Image->geometry(), QRect(5, 6, 70, 80));
     EXPECT_EQ(itemCount(), 1);
-    EXPECT_FALSE(form->Modified);
-    EXPECT_EQ(form->FileName, file);
+    EXPECT_FALSE(state(form).Modified);
+    EXPECT_EQ(state(form).FileName, file);
 }
 
 TEST_F(LabelFileTest, DamagedPictureCostsTheBackgroundNotTheItems)
@@ -195,10 +195,10 @@ TEST_F(LabelFileTest, DamagedPictureCostsTheBackgroundNotTheItems)
     open(file);
     EXPECT_EQ(dialogs->calls.filter("error:"), QStringList{"error: PNG image is not valid."});
     EXPECT_EQ(itemCount(), 2);
-    EXPECT_FALSE(form->Modified);
-    EXPECT_EQ(form->OpenPath, dir.path() + "/");
-    EXPECT_FALSE(form->Image->isHidden());
-    EXPECT_TRUE(form->Image->picture().isEmpty());
+    EXPECT_FALSE(state(form).Modified);
+    EXPECT_EQ(state(form).OpenPath, dir.path() + "/");
+    EXPECT_FALSE(state(form).Image->isHidden());
+    EXPECT_TRUE(state(form).Image->picture().isEmpty());
 }
 
 TEST_F(LabelFileTest, HostilePicturePathsCostTheBackgroundNotTheItems)
@@ -214,7 +214,7 @@ TEST_F(LabelFileTest, HostilePicturePathsCostTheBackgroundNotTheItems)
         else
             EXPECT_EQ(dialogs->calls.filter("error:"), QStringList{"error: " + errorReportText(h.message)});
         EXPECT_EQ(itemCount(), 2);
-        EXPECT_FALSE(form->Modified);
+        EXPECT_FALSE(state(form).Modified);
     }
 }
 
@@ -282,7 +282,7 @@ TEST_F(LabelFileTest, HugeCountAndMissingFileReadQuickly)
     open(path("does-not-exist.lbl"));
     EXPECT_EQ(itemCount(), 0);
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), 0);
-    EXPECT_EQ(form->FileName, path("does-not-exist.lbl"));
+    EXPECT_EQ(state(form).FileName, path("does-not-exist.lbl"));
 }
 
 TEST_F(LabelFileTest, AMillionSections)
@@ -325,11 +325,11 @@ TEST_F(LabelFileTest, PictureFromAnotherMachineIsFoundBesideTheLabel)
                                                  "stretch=0\n[textline]\ncount=1\n[textline0]\ntext=kept\n");
     open(file);
     EXPECT_TRUE(dialogs->calls.filter("notice:").isEmpty());
-    EXPECT_EQ(form->Image->picture().size(), QSize(30, 20));
-    EXPECT_EQ(form->BackgroundFile, picture);
-    EXPECT_EQ(form->ImagePath, dir.path() + "/");
+    EXPECT_EQ(state(form).Image->picture().size(), QSize(30, 20));
+    EXPECT_EQ(state(form).BackgroundFile, picture);
+    EXPECT_EQ(state(form).ImagePath, dir.path() + "/");
     EXPECT_EQ(itemCount(), 1);
-    EXPECT_TRUE(form->Modified) << "the path to save has changed";
+    EXPECT_TRUE(state(form).Modified) << "the path to save has changed";
     EXPECT_EQ(form->windowTitle(), "Sleevo - " + file + "*");
 
     // Saved, it names the picture where it now lies; read again, nothing has moved.
@@ -337,7 +337,7 @@ TEST_F(LabelFileTest, PictureFromAnotherMachineIsFoundBesideTheLabel)
     EXPECT_TRUE(contents(file).contains("image=" + picture.toUtf8()));
     form->NewSpeedButtonClick(form->NewSpeedButton);
     open(file);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 // The document's Open gives the label a window just made shows after Open, with

@@ -55,8 +55,8 @@ TEST_F(TrackListFormTest, DroppedCueAddsItemsAsOneStep)
     TFont chosen;
     chosen.name = QStringLiteral("DejaVu Serif");
     chosen.style = fsBold;
-    form->FontDialog.Font = chosen;
-    form->ColorDialog.Color = 0x0000FF;
+    state(form).FontDialog.Font = chosen;
+    state(form).ColorDialog.Color = 0x0000FF;
 
     drop(cue());
     EXPECT_TRUE(dialogs->calls.isEmpty()) << dialogs->calls.join('\n').toStdString();
@@ -98,7 +98,7 @@ TEST_F(TrackListFormTest, DroppedCueAddsItemsAsOneStep)
     // One Ctrl+Z takes the whole list away and leaves the item before it.
     dispatchEvent([&] { form->UndoDesign(nullptr); });
     EXPECT_EQ(entryTexts(), QStringList{"kept"});
-    EXPECT_EQ(std::count_if(form->ItemSlots.begin(), form->ItemSlots.end(),
+    EXPECT_EQ(std::count_if(state(form).ItemSlots.begin(), state(form).ItemSlots.end(),
                             [](TItemLabel *s) { return !s->isHidden(); }), 1);
     dispatchEvent([&] { form->RedoDesign(nullptr); });
     EXPECT_EQ(entryTexts(), QStringList{"kept"} + kItems);
@@ -120,8 +120,8 @@ TEST_F(TrackListFormTest, CommandLineAndMenuAddTheList)
     dialogs->answerFile(label("titles.txt", "One\n\nTwo\n"));
     dispatchEvent([&] { form->AddTrackListClick(form->TextCheckListBox); });
     EXPECT_EQ(entryTexts(), QStringList({"1. One", "2. Two"}));
-    EXPECT_EQ(form->OpenTrackListDialog.InitialDir, dir.path() + "/");
-    EXPECT_TRUE(form->OpenTrackListDialog.Filter.startsWith("Track Lists (*.cue *.m3u *.m3u8 *.pls *.txt)|"));
+    EXPECT_EQ(state(form).OpenTrackListDialog.InitialDir, dir.path() + "/");
+    EXPECT_TRUE(state(form).OpenTrackListDialog.Filter.startsWith("Track Lists (*.cue *.m3u *.m3u8 *.pls *.txt)|"));
 }
 
 TEST_F(TrackListFormTest, FullSlotsAddWhatFitsAndSaySo)
@@ -137,10 +137,10 @@ TEST_F(TrackListFormTest, FullSlotsAddWhatFitsAndSaySo)
 
     // No free slot: the message, and nothing changes.
     dialogs->calls.clear();
-    form->Modified = false;
+    state(form).Modified = false;
     dispatchEvent([&] { form->AddTrackList(cue()); });
     EXPECT_EQ(dialogs->calls, QStringList{"notice: Only 0 of 3 tracks fit on the label."});
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 TEST_F(TrackListFormTest, RefusedFileAddsNothing)

@@ -62,10 +62,10 @@ protected:
         Snapshot s{contents(path("snapshot.lbl")), {}};
         TCheckListBox *list = form->TextCheckListBox;
         for (int i = 0; i < list->count(); ++i) {
-            const auto slot = std::find(form->ItemSlots.begin(), form->ItemSlots.end(), entryItem(i));
+            const auto slot = std::find(state(form).ItemSlots.begin(), state(form).ItemSlots.end(), entryItem(i));
             s.list << QStringLiteral("%1 in slot %2%3%4")
                           .arg(list->text(i))
-                          .arg(slot - form->ItemSlots.begin() + 1)
+                          .arg(slot - state(form).ItemSlots.begin() + 1)
                           .arg(list->checked(i) ? " checked" : "")
                           .arg(list->itemIndex() == i ? " current" : "");
         }
@@ -139,7 +139,7 @@ TEST_F(UndoTest, PictureStepsKeepTheDecodedPicture)
 {
     dialogs->answerFile(pictureFile);
     run([&] { form->SelectSpeedButtonClick(form->SelectSpeedButton); });
-    const qint64 decoded = form->Image->picture().image().cacheKey();
+    const qint64 decoded = state(form).Image->picture().image().cacheKey();
     const Snapshot selected = snapshot();
     run([&] { form->StretchRadioGroup->setItemIndex(1); });
     const Snapshot stretched = snapshot();
@@ -149,11 +149,11 @@ TEST_F(UndoTest, PictureStepsKeepTheDecodedPicture)
     undo();
     EXPECT_EQ(snapshot(), selected);
     undo();
-    EXPECT_TRUE(form->Image->isHidden());
+    EXPECT_TRUE(state(form).Image->isHidden());
     redo();
     redo();
     EXPECT_EQ(snapshot(), stretched);
-    EXPECT_EQ(form->Image->picture().image().cacheKey(), decoded);
+    EXPECT_EQ(state(form).Image->picture().image().cacheKey(), decoded);
 }
 
 TEST_F(UndoTest, ADragIsOneStepAndAZoomRunIsOne)
@@ -194,13 +194,13 @@ TEST_F(UndoTest, CommandsThatChangeNothingAddNoStep)
 {
     const size_t steps = form->history().undoable();
     checkOnly(0);
-    form->Modified = false;
+    state(form).Modified = false;
     dialogs->cancelDialog();
     run([&] { form->FontSpeedButtonClick(form->FontSpeedButton); });
     run([&] { form->HorizontalRadioGroup->setItemIndex(1); });        // one item aligned
     run([&] { form->TextCheckListBoxClick(form->TextCheckListBox); });
     EXPECT_EQ(form->history().undoable(), steps);
-    EXPECT_TRUE(form->Modified) << "the commands still mark the label changed";
+    EXPECT_TRUE(state(form).Modified) << "the commands still mark the label changed";
 }
 
 TEST_F(UndoTest, TheCaptionFollowsTheSavedDesign)
@@ -212,7 +212,7 @@ TEST_F(UndoTest, TheCaptionFollowsTheSavedDesign)
     EXPECT_EQ(form->windowTitle(), saved + "*");
 
     undo();
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(form->windowTitle(), saved);
     undo();
     EXPECT_EQ(form->windowTitle(), saved + "*");

@@ -45,14 +45,14 @@ using WindowTest = FormFixture;
 
 TEST_F(WindowTest, LayoutAt96PixelsPerInch)
 {
-    EXPECT_EQ(form->StandardWidth, 453);
-    EXPECT_EQ(form->MiniHoleHeight, 83);
+    EXPECT_EQ(state(form).StandardWidth, 453);
+    EXPECT_EQ(state(form).MiniHoleHeight, 83);
     EXPECT_EQ(form->size(), QSize(734, 588));
     EXPECT_EQ(form->LogoImage->x(), 227);
     EXPECT_EQ(form->WebLabel->x(), 301);
     EXPECT_EQ(form->RightPanel->geometry(), QRect(546, 47, 188, 541));
     EXPECT_EQ(form->Panel1->geometry(), QRect(0, 45, 546, 496));
-    EXPECT_EQ(form->Panel3->geometry(), QRect(46, 21, 453, 453));
+    EXPECT_EQ(state(form).Panel3->geometry(), QRect(46, 21, 453, 453));
     // Anchored to the bottom of the tool column and the right of the command strip.
     EXPECT_EQ(form->RightPanel->height() - form->TextGroupBox->geometry().bottom() - 1, 10);
     EXPECT_EQ(form->MenuPanel->width() - form->CloseSpeedButton->geometry().right() - 1, 6);
@@ -67,14 +67,14 @@ TEST_F(WindowTest, LayoutScalesWithResolution)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ppi);
         createForm(c.ppi);
-        EXPECT_EQ(form->StandardWidth, c.standard);
-        EXPECT_EQ(form->Panel3->width(), c.standard);
+        EXPECT_EQ(state(form).StandardWidth, c.standard);
+        EXPECT_EQ(state(form).Panel3->width(), c.standard);
         EXPECT_GT(form->width(), 734);
         const int textHeight = windowTextHeight(c.ppi);
         EXPECT_EQ(form->height(), formClientHeight(c.standard, mulDiv(535, textHeight, 13),
                                                    mulDiv(47, textHeight, 13)));
         // The label sits centred in the workspace.
-        EXPECT_EQ(form->Panel3->x(), (form->Panel1->width() - c.standard) / 2);
+        EXPECT_EQ(state(form).Panel3->x(), (form->Panel1->width() - c.standard) / 2);
     }
 }
 
@@ -170,7 +170,7 @@ TEST(WindowRules, CaptionForms)
 TEST_F(WindowTest, CaptionFollowsModifiedAndIsSetOnlyWhenItDiffers)
 {
     EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
     TitleChangeCounter counter;
     form->installEventFilter(&counter);
     form->SetModified();
@@ -200,22 +200,22 @@ TEST_P(LabelTypeGeometry, SurfaceOutlineAndHole)
     const TypeCase c = GetParam();
     form->TypeRadioGroup->setItemIndex(c.type);
 
-    EXPECT_EQ(form->Panel3->size(), QSize(c.side, c.side));
-    EXPECT_EQ(form->Panel3->pos(), QPoint((546 - c.side) / 2, (496 - c.side) / 2));
-    EXPECT_EQ(form->Panel5->isVisibleTo(form.get()), c.hole);
-    EXPECT_EQ(form->Shape2->isVisibleTo(form.get()), c.hole);
+    EXPECT_EQ(state(form).Panel3->size(), QSize(c.side, c.side));
+    EXPECT_EQ(state(form).Panel3->pos(), QPoint((546 - c.side) / 2, (496 - c.side) / 2));
+    EXPECT_EQ(state(form).Panel5->isVisibleTo(form.get()), c.hole);
+    EXPECT_EQ(state(form).Shape2->isVisibleTo(form.get()), c.hole);
     if (c.hole) {
-        EXPECT_EQ(form->Shape1->geometry(), QRect(0, 0, c.side - 1, c.side - 1));
-        EXPECT_EQ(form->Shape1->shape(), ShapeKind::Circle);
-        EXPECT_EQ(form->Panel5->geometry(), c.holeRect);
-        expectEllipse(form->Panel3->mask(), QSize(c.side, c.side));
-        expectEllipse(form->Panel5->mask(), c.holeRect.size());
-        EXPECT_EQ(form->Shape2->geometry(), c.shape2Rect);
-        EXPECT_EQ(form->Shape2->penWidth(), 2);
+        EXPECT_EQ(state(form).Shape1->geometry(), QRect(0, 0, c.side - 1, c.side - 1));
+        EXPECT_EQ(state(form).Shape1->shape(), ShapeKind::Circle);
+        EXPECT_EQ(state(form).Panel5->geometry(), c.holeRect);
+        expectEllipse(state(form).Panel3->mask(), QSize(c.side, c.side));
+        expectEllipse(state(form).Panel5->mask(), c.holeRect.size());
+        EXPECT_EQ(state(form).Shape2->geometry(), c.shape2Rect);
+        EXPECT_EQ(state(form).Shape2->penWidth(), 2);
     } else {
-        EXPECT_EQ(form->Shape1->geometry(), QRect(0, 0, c.side, c.side));
-        EXPECT_EQ(form->Shape1->shape(), ShapeKind::Rectangle);
-        EXPECT_EQ(form->Panel3->mask(), QRegion(0, 0, c.side, c.side));
+        EXPECT_EQ(state(form).Shape1->geometry(), QRect(0, 0, c.side, c.side));
+        EXPECT_EQ(state(form).Shape1->shape(), ShapeKind::Rectangle);
+        EXPECT_EQ(state(form).Panel3->mask(), QRegion(0, 0, c.side, c.side));
     }
 }
 
@@ -230,13 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowTest, AnotherTypeMarksModifiedAndTheSameTypeRunsNothing)
 {
     form->TypeRadioGroup->setItemIndex(0);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
 
     form->HorizontalRadioGroup->setItemIndex(1);
-    form->Modified = false;
+    state(form).Modified = false;
     form->TypeRadioGroup->setItemIndex(2);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(form->windowTitle(), "Sleevo - [new*]");
     EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), 0) << "the surface-click step resets alignment";
 }
@@ -249,8 +249,8 @@ TEST_F(WindowTest, SurfaceClickResetsAlignmentUnlessAnAlignmentGroupAsks)
         int horizontalAfter;
     } cases[] = {
         {"workspace", form->Panel1, 0},
-        {"hole", form->Panel5, 0},
-        {"outline", form->Shape1, 0},
+        {"hole", state(form).Panel5, 0},
+        {"outline", state(form).Shape1, 0},
         {"alignment frame", form->AlignmentRadioGroup, 2},
         {"horizontal group", form->HorizontalRadioGroup, 2},
         {"vertical group", form->VerticalRadioGroup, 2},
@@ -267,9 +267,9 @@ TEST_F(WindowTest, PressOnOutlineOrClickOnWorkspaceRunsSurfaceClick)
 {
     form->show();
     form->VerticalRadioGroup->setItemIndex(3);
-    QTest::mousePress(form->Shape1, Qt::RightButton, {}, QPoint(50, 226));
+    QTest::mousePress(state(form).Shape1, Qt::RightButton, {}, QPoint(50, 226));
     EXPECT_EQ(form->VerticalRadioGroup->itemIndex(), 0) << "the press alone acts";
-    QTest::mouseRelease(form->Shape1, Qt::RightButton, {}, QPoint(50, 226));
+    QTest::mouseRelease(state(form).Shape1, Qt::RightButton, {}, QPoint(50, 226));
 
     form->VerticalRadioGroup->setItemIndex(3);
     QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(5, 5));
@@ -279,14 +279,14 @@ TEST_F(WindowTest, PressOnOutlineOrClickOnWorkspaceRunsSurfaceClick)
 TEST_F(WindowTest, SurfaceDrawsWhiteDiscWithOutlineAndGreyHole)
 {
     form->show();
-    const QImage img = form->Panel3->grab().toImage();
+    const QImage img = state(form).Panel3->grab().toImage();
     EXPECT_TRUE(isGrey(img.pixelColor(226, 226))) << "hole";
     EXPECT_EQ(img.pixelColor(226, 100), QColor(Qt::white)) << "disc";
     EXPECT_LT(img.pixelColor(0, 226).lightness(), 128) << "outline at the disc's left edge";
     EXPECT_LT(img.pixelColor(199, 226).lightness(), 200) << "hole outline";
 
     form->TypeRadioGroup->setItemIndex(1);
-    const QImage square = form->Panel3->grab().toImage();
+    const QImage square = state(form).Panel3->grab().toImage();
     EXPECT_EQ(square.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(square.pixelColor(452, 452), QColor(Qt::black));
     EXPECT_EQ(square.pixelColor(1, 1), QColor(Qt::white));
@@ -306,7 +306,7 @@ TEST_F(WindowTest, WebLinkOpensTheProductsAddress)
     form->show();
     QTest::mouseClick(form->WebLabel, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(desktop->openedUrls, QStringList{TSleevoForm::WebAddress});
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 TEST_F(WindowTest, ErrorInAHandlerIsReportedWithTheApplicationTitleBox)

@@ -55,11 +55,11 @@ protected:
         item->setGeometry(100, 60, 80, 30);
         form->TextCheckListBox->setChecked(0, false);
         form->TextCheckListBox->setItemIndex(-1);
-        form->Modified = false;
+        state(form).Modified = false;
         mouse.attach(*cursor);
     }
-    QPoint onSurface(QPoint p) { return form->Panel3->mapToGlobal(p); }
-    QRect nodeBox(int i) { return form->Mover->node(i)->geometry(); }
+    QPoint onSurface(QPoint p) { return state(form).Panel3->mapToGlobal(p); }
+    QRect nodeBox(int i) { return state(form).Mover->node(i)->geometry(); }
 
     TItemLabel *item = nullptr;
     Mouse mouse;
@@ -69,18 +69,18 @@ TEST_F(MoverTest, PressAndReleaseWithoutMovingFramesTheItemAndMakesItCurrent)
 {
     mouse.press(item, {10, 10});
     EXPECT_EQ(cursor->captured, item);
-    EXPECT_EQ(form->Mover->target(), item);
+    EXPECT_EQ(state(form).Mover->target(), item);
     for (int i = 0; i < kNodeCount; ++i) {
-        EXPECT_FALSE(form->Mover->node(i)->isHidden());
+        EXPECT_FALSE(state(form).Mover->node(i)->isHidden());
         EXPECT_EQ(nodeBox(i), QRect(nodeCorner(i, item->geometry()), QSize(5, 5)));
-        EXPECT_EQ(form->Mover->node(i)->parentWidget(), form->Panel3);
+        EXPECT_EQ(state(form).Mover->node(i)->parentWidget(), state(form).Panel3);
     }
     mouse.release();
 
     EXPECT_EQ(item->geometry(), QRect(100, 60, 80, 30));
     EXPECT_EQ(form->TextCheckListBox->itemIndex(), 0);
     EXPECT_TRUE(form->TextCheckListBox->checked(0));
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(cursor->captured, nullptr);
     EXPECT_FALSE(cursor->override.has_value());
 }
@@ -90,16 +90,16 @@ TEST_F(MoverTest, DragMovesByTheCursorTravelWithNoLimitAtTheEdges)
     mouse.press(item, {10, 10});
     mouse.moveBy({-300, 500});
     EXPECT_EQ(item->pos(), QPoint(-200, 560));
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(cursor->override, Qt::SizeAllCursor);
     EXPECT_EQ(nodeBox(0).topLeft(), QPoint(-202, 558)) << "the nodes follow";
 
-    form->Modified = false;
+    state(form).Modified = false;
     mouse.moveBy({0, 0});
-    EXPECT_FALSE(form->Modified) << "a move to the same place changes nothing";
+    EXPECT_FALSE(state(form).Modified) << "a move to the same place changes nothing";
     mouse.moveBy({7, -3});
     EXPECT_EQ(item->pos(), QPoint(-193, 557));
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
 
     mouse.release();
     EXPECT_FALSE(cursor->override.has_value());
@@ -111,7 +111,7 @@ TEST_F(MoverTest, ShiftResizesFromTheBottomRightAboveTwentyPixels)
     mouse.press(item, {10, 10});
     mouse.moveTo(item->mapToGlobal(QPoint(15, 40)), Qt::ShiftModifier);
     EXPECT_EQ(item->size(), QSize(80, 40)) << "15 wide is too narrow";
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(cursor->override, Qt::SizeFDiagCursor);
 
     mouse.moveTo(item->mapToGlobal(QPoint(21, 25)), Qt::ShiftModifier);
@@ -149,15 +149,15 @@ TEST_F(MoverTest, RightEdgeNodeStopsTenPixelsFromTheLeft)
 {
     mouse.press(item, {10, 10});
     mouse.release();
-    TPanel *node3 = form->Mover->node(3);
+    TPanel *node3 = state(form).Mover->node(3);
     EXPECT_EQ(node3->cursor().shape(), Qt::SizeHorCursor);
 
     mouse.press(node3, {2, 2});
     mouse.moveTo(onSurface({105, 75}));
-    EXPECT_EQ(form->Panel3->mapFromGlobal(cursor->position), QPoint(110, 75)) << "warped back";
+    EXPECT_EQ(state(form).Panel3->mapFromGlobal(cursor->position), QPoint(110, 75)) << "warped back";
     EXPECT_EQ(item->geometry(), QRect(100, 60, 10, 30));
     EXPECT_EQ(cursor->override, Qt::SizeFDiagCursor);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     mouse.release();
     EXPECT_FALSE(cursor->override.has_value());
     EXPECT_EQ(node3->cursor().shape(), Qt::SizeHorCursor);
@@ -167,7 +167,7 @@ TEST_F(MoverTest, TopLeftNodePastBothLimitsEndsTenByTenAtTheOldCorner)
 {
     mouse.press(item, {10, 10});
     mouse.release();
-    mouse.press(form->Mover->node(0), {2, 2});
+    mouse.press(state(form).Mover->node(0), {2, 2});
     mouse.moveEvents = 0;
     mouse.moveTo(onSurface({300, 300}));
     EXPECT_EQ(item->geometry(), QRect(100, 60, 80, 30)) << "held at the x limit first";
@@ -184,24 +184,24 @@ TEST_F(MoverTest, HidingTheNodesKeepsTheTarget)
     form->HorizontalRadioGroup->setItemIndex(2);
     form->FormClick(form->Panel1);
     for (int i = 0; i < kNodeCount; ++i)
-        EXPECT_TRUE(form->Mover->node(i)->isHidden());
-    EXPECT_EQ(form->Mover->target(), item);
+        EXPECT_TRUE(state(form).Mover->node(i)->isHidden());
+    EXPECT_EQ(state(form).Mover->target(), item);
     EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), 0);
 
     // A node drag needs only the target: the hidden nodes still obey it.
     TItemLabel *other = insertText("Other");
     mouse.press(other, {2, 2});
     mouse.release();
-    EXPECT_EQ(form->Mover->target(), other);
+    EXPECT_EQ(state(form).Mover->target(), other);
 }
 
 TEST_F(MoverTest, ItemsAreRegisteredAfterThePictureAndTheirOwnHandlersReplaced)
 {
-    EXPECT_TRUE(form->Mover->active());
-    for (TItemLabel *slot : form->ItemSlots) {
+    EXPECT_TRUE(state(form).Mover->active());
+    for (TItemLabel *slot : state(form).ItemSlots) {
         EXPECT_TRUE(slot->OnMouseDown);
         EXPECT_TRUE(slot->OnMouseUp);
     }
-    EXPECT_FALSE(form->ItemSlots[5]->OnClick) << "a free slot has no click handler";
+    EXPECT_FALSE(state(form).ItemSlots[5]->OnClick) << "a free slot has no click handler";
     EXPECT_TRUE(item->OnClick);
 }

@@ -57,11 +57,11 @@ TEST_F(CurvedOutputTest, ExportEqualsTheScreenAndFollowsTheRim)
         SCOPED_TRACE(type);
         form->TypeRadioGroup->setItemIndex(type);
         form->show();
-        const QImage screen = form->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = state(form).Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage out = renderLabelImage(form->labelView());
-        QRegion label = form->Panel3->mask();
-        if (!form->Panel5->isHidden())
-            label -= form->Panel5->geometry();
+        QRegion label = state(form).Panel3->mask();
+        if (!state(form).Panel5->isHidden())
+            label -= state(form).Panel5->geometry();
         for (const QRect &r : label)
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)

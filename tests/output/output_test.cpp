@@ -121,7 +121,7 @@ protected:
     }
     void loadPicture(const QImage &picture)
     {
-        form->OpenPictureDialog.FileName = writeFile(path("back.png"), encodeWithQt(picture, "PNG"));
+        state(form).OpenPictureDialog.FileName = writeFile(path("back.png"), encodeWithQt(picture, "PNG"));
         form->SelectSpeedButtonClick(form->OpenSpeedButton);
     }
     QString exportAs(const QString &name, MsgButton overwrite = MsgButton::None)
@@ -160,9 +160,9 @@ TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
     insertLine()->move(120, 300);
     block(0x336699, QPoint(150, 180));
     form->show();
-    const QImage screen = form->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = state(form).Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage out = renderLabelImage(form->labelView());
-    const QRegion label = form->Panel3->mask() - form->Panel5->geometry();
+    const QRegion label = state(form).Panel3->mask() - state(form).Panel5->geometry();
     int compared = 0;
     for (const QRect &r : label) {
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -180,18 +180,18 @@ TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
 TEST_F(OutputTest, LargePhotoIsExportedFromItsOwnPixelsWhateverTheScreenShows)
 {
     const QByteArray jpeg = encodeWithQt(colourful(2400, 1800), "JPG");
-    form->OpenPictureDialog.FileName = writeFile(path("photo.jpg"), jpeg);
+    state(form).OpenPictureDialog.FileName = writeFile(path("photo.jpg"), jpeg);
     form->SelectSpeedButtonClick(form->OpenSpeedButton);
     form->StretchRadioGroup->setItemIndex(1);
     form->show();
-    const TImage &image = *form->Image;
+    const TImage &image = *state(form).Image;
     ASSERT_EQ(image.geometry(), QRect(0, 0, 453, 456));
     ASSERT_GT(previewHalvings(image.picture().size(), image.size()), 0) << "the screen's own copy is in use";
     // The decoder's pixels, taken as they are, equal their conversion.
     ASSERT_TRUE(image.picture().image()
                 == decodeJpeg(jpeg).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
-    const QImage screen = form->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = state(form).Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage own = image.picture().image()
                            .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_RGB32);
@@ -199,7 +199,7 @@ TEST_F(OutputTest, LargePhotoIsExportedFromItsOwnPixelsWhateverTheScreenShows)
     const QImage exported(path("photo.bmp"));
     ASSERT_EQ(exported.size(), QSize(453, 453));
     const QImage out = exported.convertToFormat(QImage::Format_RGB32);
-    const QRegion label = form->Panel3->mask() - form->Panel5->geometry().adjusted(-2, -2, 2, 2);
+    const QRegion label = state(form).Panel3->mask() - state(form).Panel5->geometry().adjusted(-2, -2, 2, 2);
     int compared = 0, worst = 0;
     for (const QRect &r : label) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -223,8 +223,8 @@ TEST_F(OutputTest, HugePictureBoxDrawsThePartThatShows)
     halves.setPixel(0, 0, qRgb(255, 0, 0));
     halves.setPixel(1, 0, qRgb(0, 0, 255));
     loadPicture(halves);
-    form->Image->setBoxWidth(20000);
-    form->Image->setBoxHeight(20000);
+    state(form).Image->setBoxWidth(20000);
+    state(form).Image->setBoxHeight(20000);
     form->show();
 
     std::optional<AddressSpaceLimit> limit;
@@ -243,9 +243,9 @@ TEST_F(OutputTest, HugePictureBoxDrawsThePartThatShows)
     const QPoint probe(100, 226); // on the disc, off the hole
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        form->Image->move(c.left, -5000);
+        state(form).Image->move(c.left, -5000);
         const QColor out = renderLabelImage(form->labelView()).pixelColor(probe);
-        const QColor screen = form->Panel3->grab().toImage().pixelColor(probe);
+        const QColor screen = state(form).Panel3->grab().toImage().pixelColor(probe);
         EXPECT_EQ(out, screen);
         EXPECT_NEAR(out.red(), c.colour.red(), 1);
         EXPECT_EQ(out.green(), 0);
@@ -317,10 +317,10 @@ TEST_F(OutputTest, ExportNamesAndFormats)
     writeFile(path("kept.tif"), "old");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        form->SavePath.clear();
+        state(form).SavePath.clear();
         dialogs->calls.clear();
         exportAs(path(c.typed));
-        EXPECT_EQ(form->SavePath, dir.path() + "/") << "also when nothing is written";
+        EXPECT_EQ(state(form).SavePath, dir.path() + "/") << "also when nothing is written";
         if (*c.written) {
             EXPECT_TRUE(contents(path(c.written)).startsWith(c.magic));
             EXPECT_TRUE(dialogs->calls.filter("error").isEmpty());
@@ -331,7 +331,7 @@ TEST_F(OutputTest, ExportNamesAndFormats)
     EXPECT_FALSE(QFile::exists(path("label.tif")));
     EXPECT_FALSE(QFile::exists(path("dot.")));
     EXPECT_EQ(contents(path("kept.tif")), "old") << "an unwritable name asks nothing and keeps the file";
-    EXPECT_EQ(form->SavePictureDialog.FileName, path("dot.")) << "the last name, kept";
+    EXPECT_EQ(state(form).SavePictureDialog.FileName, path("dot.")) << "the last name, kept";
     EXPECT_EQ(dialogs->lastFileDialog.DefaultExt, "");
     EXPECT_EQ(dialogs->lastFileDialog.Filter,
               "All (*.png;*.gif;*.jpg;*.jpeg;*.bmp)|*.png;*.gif;*.jpg;*.jpeg;*.bmp|Portable Network Graphics "
@@ -344,11 +344,11 @@ TEST_F(OutputTest, ExportAsksBeforeOverwritingTheNameWithJpgAdded)
 {
     exportAs(path("label"));
     const QByteArray before = contents(path("label.jpg"));
-    form->SavePath.clear();
+    state(form).SavePath.clear();
     exportAs(path("label"), MsgButton::No);
     EXPECT_EQ(dialogs->calls.last(), "question: \"label.jpg\" exists, do you want to overwrite it?");
     EXPECT_EQ(dialogs->lastDefaultButton, MsgButton::No);
-    EXPECT_EQ(form->SavePath, "") << "declined: nothing remembered";
+    EXPECT_EQ(state(form).SavePath, "") << "declined: nothing remembered";
     EXPECT_EQ(contents(path("label.jpg")), before);
 }
 
@@ -371,34 +371,34 @@ TEST_F(OutputTest, NodesShownBeforeExportAreNeitherInTheOutputNorShownAfter)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)),
                         Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(item, &release);
-    ASSERT_FALSE(form->Mover->node(0)->isHidden());
+    ASSERT_FALSE(state(form).Mover->node(0)->isHidden());
     form->HorizontalRadioGroup->setItemIndex(1);
 
     const QImage out = QImage::fromData(contents(exportAs(path("nodes.png"))));
-    EXPECT_TRUE(form->Mover->node(0)->isHidden());
+    EXPECT_TRUE(state(form).Mover->node(0)->isHidden());
     EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), 1) << "no surface-click step";
-    const QPoint node2 = form->Mover->node(2)->geometry().center();
+    const QPoint node2 = state(form).Mover->node(2)->geometry().center();
     EXPECT_EQ(out.pixelColor(node2), QColor(Qt::white));
 }
 
 TEST_F(OutputTest, FailedExportReportsLeavesNothingAndKeepsSavePath)
 {
     writeFile(path("blocker"), "a file, not a folder");
-    form->SavePath = "/before/";
+    state(form).SavePath = "/before/";
     exportAs(path("blocker") + "/label.png");
     EXPECT_TRUE(dialogs->calls.last().startsWith("error: Cannot create file \"" + path("blocker") + "/label.png\""))
         << dialogs->calls.last().toStdString();
-    EXPECT_EQ(form->SavePath, "/before/");
+    EXPECT_EQ(state(form).SavePath, "/before/");
 
     exportAs(path("good.png"));
     const QByteArray good = contents(path("good.png"));
-    form->SavePath = "/before/";
+    state(form).SavePath = "/before/";
     {
         FileSizeLimit limit(100);
         exportAs(path("good.png"), MsgButton::Yes);
     }
     EXPECT_EQ(contents(path("good.png")), good) << "the good file stays";
-    EXPECT_EQ(form->SavePath, "/before/");
+    EXPECT_EQ(state(form).SavePath, "/before/");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"blocker", "good.png"}));
 }
 
@@ -418,7 +418,7 @@ TEST_F(OutputTest, PdfExportIsTheLabelInVectorsAtItsPhysicalSize)
         SCOPED_TRACE(c.type);
         form->TypeRadioGroup->setItemIndex(c.type);
         const QString pdf = exportAs(path(QStringLiteral("label%1.PDF").arg(c.type)));
-        EXPECT_EQ(form->SavePath, dir.path() + "/");
+        EXPECT_EQ(state(form).SavePath, dir.path() + "/");
 
         const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}));
         EXPECT_TRUE(info.contains(QRegularExpression("Pages: +1\n"))) << info.toStdString();
@@ -488,8 +488,8 @@ TEST_F(OutputTest, PdfKeepsTheHolesRingWhole)
         runTool("pdftoppm", {"-r", "384", "-png", "-singlefile", pdf, path("page")});
         const QImage page(path("page.png"));
         ASSERT_FALSE(page.isNull());
-        const qreal scale = qreal(page.width()) / form->Panel3->width();
-        const QRectF h = form->Panel5->geometry();
+        const qreal scale = qreal(page.width()) / state(form).Panel3->width();
+        const QRectF h = state(form).Panel5->geometry();
         EXPECT_EQ(rayThroughNoRing(page, h.center() * scale, (h.width() / 2 + 3) * scale, 3 * scale,
                                    [](QRgb c) { return qGray(c) < 128; },
                                    [](QRgb c) { return qGray(c) >= 128; }),
@@ -620,9 +620,9 @@ TEST_P(ResolutionTest, LabelGeometryExportAndOutline)
         const bool mini = type >= 2, disc = type == 0 || type == 2;
         const int side = mini ? c.mini : c.standard;
         const int hole = mini ? c.miniHole : c.standardHole;
-        EXPECT_EQ(form->Panel3->size(), QSize(side, side));
+        EXPECT_EQ(state(form).Panel3->size(), QSize(side, side));
         if (disc) {
-            EXPECT_EQ(form->Panel5->geometry(),
+            EXPECT_EQ(state(form).Panel5->geometry(),
                       QRect((side - hole) / 2, (side - hole) / 2, hole, hole));
         }
 
@@ -663,7 +663,7 @@ TEST_P(ResolutionTest, LabelGeometryExportAndOutline)
         if (disc) {
             // The hole's ring is whole: every ray out from the hole's centre meets it
             // close to the hole's edge, and the white label right after it.
-            const QRectF h = form->Panel5->geometry();
+            const QRectF h = state(form).Panel5->geometry();
             EXPECT_EQ(rayThroughNoRing(label, h.center(), hole / 2 + 3, 3,
                                        [&](QRgb c) { return c == black; },
                                        [&](QRgb c) { return c == white; }),
@@ -774,9 +774,9 @@ TEST_F(OutputTest, OffsetsKeptPerPrinterInASectionOfTheirOwnNeverInLabelsOrExpor
     EXPECT_TRUE(ini.contains(QRegularExpression("^\\[config\\]\r?\nsavepath=[^\n]*\n+\\[calibration\\]\r?\n"
                                                 "Disc printer=1.5,-0.7\r?\nLabel Writer=-20.0,0.3\r?\n")))
         << ini.toStdString();
-    EXPECT_TRUE(form->PrinterOffsets.offset("Disc printer") == (PrintOffset{15, -7}));
-    EXPECT_TRUE(form->PrinterOffsets.offset("label writer") == (PrintOffset{-200, 3})) << "names match as keys do";
-    EXPECT_TRUE(form->PrinterOffsets.offset("Other") == PrintOffset{});
+    EXPECT_TRUE(state(form).PrinterOffsets.offset("Disc printer") == (PrintOffset{15, -7}));
+    EXPECT_TRUE(state(form).PrinterOffsets.offset("label writer") == (PrintOffset{-200, 3})) << "names match as keys do";
+    EXPECT_TRUE(state(form).PrinterOffsets.offset("Other") == PrintOffset{});
 }
 
 TEST_F(OutputTest, CalibrationPageShowsTheOutlineAndCentreWhereTheOffsetPutsThem)
@@ -785,7 +785,7 @@ TEST_F(OutputTest, CalibrationPageShowsTheOutlineAndCentreWhereTheOffsetPutsThem
     page.fill(Qt::white);
     page.setDotsPerMeterX(qRound(600 / 0.0254));
     page.setDotsPerMeterY(qRound(600 / 0.0254));
-    form->PrinterOffsets.printCalibrationPage(page, {10, 20}, {}); // 23 and 47 pixels
+    state(form).PrinterOffsets.printCalibrationPage(page, {10, 20}, {}); // 23 and 47 pixels
     const QPoint centre(1417 + 23, 1417 + 47);
     EXPECT_LT(qGray(page.pixel(centre)), 128) << "the cross";
     EXPECT_LT(qGray(page.pixel(centre + QPoint(200, 0))), 128);
@@ -884,8 +884,8 @@ protected:
         black.fill(Qt::black);
         loadPicture(black);
         form->StretchRadioGroup->setItemIndex(3);
-        const QRectF own = inkBox(renderLabelImage(form->labelView()), QRect(QPoint(0, 0), form->Panel3->size()));
-        screenSkew = own.center() - QRectF(QPointF(0, 0), QSizeF(form->Panel3->size())).center();
+        const QRectF own = inkBox(renderLabelImage(form->labelView()), QRect(QPoint(0, 0), state(form).Panel3->size()));
+        screenSkew = own.center() - QRectF(QPointF(0, 0), QSizeF(state(form).Panel3->size())).center();
     }
     QPointF measuredCentre(const QImage &page, QPointF expected, int dpiX, int dpiY, PrintQuality quality)
     {
@@ -896,7 +896,7 @@ protected:
                                  .toRect();
         QPointF centre = inkBox(page, around).center();
         if (quality == PrintQuality::ScreenPixels) {
-            const QSize screen = form->Panel3->size();
+            const QSize screen = state(form).Panel3->size();
             centre -= QPointF(screenSkew.x() * printed.width() / screen.width(),
                               screenSkew.y() * printed.height() / screen.height());
         }
@@ -1198,7 +1198,7 @@ TEST_F(PlacementTest, CalibrationPageAtEachPosition)
     page.fill(Qt::white);
     page.setDotsPerMeterX(qRound(300 / 0.0254));
     page.setDotsPerMeterY(qRound(300 / 0.0254));
-    form->PrinterOffsets.printCalibrationPage(page, {}, onSheet(QString::fromUtf16(stock.name), {1, 2}));
+    state(form).PrinterOffsets.printCalibrationPage(page, {}, onSheet(QString::fromUtf16(stock.name), {1, 2}));
     // The darkest pixel next to a point: the cross's lines are thin.
     const auto darkest = [&](QPoint at) {
         int gray = 255;
@@ -1256,14 +1256,14 @@ TEST_F(OutputTest, PlacementsKeptPerPrinterAfterTodaysSections)
                                                 "Disc printer=1.5,-0.7\r?\n+\\[placement\\]\r?\n"
                                                 "Disc printer=sheet,sharp,2 5,A4 6 mini disc labels 78 mm\r?\n$")))
         << ini.toStdString();
-    EXPECT_TRUE(form->PrinterOffsets.placement("Disc printer") == sheet);
-    EXPECT_TRUE(form->PrinterOffsets.placement("Office printer") == PrintPlacement{});
+    EXPECT_TRUE(state(form).PrinterOffsets.placement("Disc printer") == sheet);
+    EXPECT_TRUE(state(form).PrinterOffsets.placement("Office printer") == PrintPlacement{});
 
     // Without the section: the corner, in screen pixels, as ever.
     QTemporaryDir plain;
     writeFile(QDir(plain.path()).filePath("config.ini"), "[config]\r\nsavepath=/tmp/\r\n[calibration]\r\nDisc printer=1.5,-0.7\r\n");
     createForm(96, QSize(1920, 1040), plain.path());
-    EXPECT_TRUE(form->PrinterOffsets.placement("Disc printer") == PrintPlacement{});
+    EXPECT_TRUE(state(form).PrinterOffsets.placement("Disc printer") == PrintPlacement{});
 }
 
 TEST(PlacementTab, ShowsAndKeepsThePlacementOfThePrinterShown)

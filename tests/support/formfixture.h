@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sleevoform.h"
+#include "support/formprobe.h"
 #include "support/scripteddialogs.h"
 #include "surface/itemlabel.h"
 

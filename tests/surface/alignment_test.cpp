@@ -45,7 +45,7 @@ protected:
         items[2]->move(90, 60);
         for (int i = 0; i < 3; ++i)
             form->TextCheckListBox->setChecked(i, true);
-        form->Modified = false;
+        state(form).Modified = false;
     }
     TItemLabel *items[3];
 };
@@ -59,7 +59,7 @@ TEST_F(AlignmentTest, LeftThenTopAreBothApplied)
         EXPECT_EQ(item->pos(), QPoint(50, 20));
     EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), acNear) << "the second choice keeps the first";
     EXPECT_EQ(form->VerticalRadioGroup->itemIndex(), acNear);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
 }
 
 TEST_F(AlignmentTest, OnlyCheckedItemsMoveAndTheCurrentEntryPlaysNoPart)
@@ -80,19 +80,19 @@ TEST_F(AlignmentTest, NothingCheckedMovesNothingYetMarksModified)
     form->HorizontalRadioGroup->setItemIndex(acNear);
     EXPECT_EQ(items[1]->x(), 10);
     EXPECT_EQ(marks(), (QList<bool>{false, false, false}));
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
 }
 
 TEST_F(AlignmentTest, InsertAfterAnAlignmentRunsTheGroupWithNoneFirst)
 {
     form->HorizontalRadioGroup->setItemIndex(acNear);
-    form->Modified = false;
+    state(form).Modified = false;
     dialogs->cancelQuery();
 
     form->InsertSpeedButtonClick(form->InsertSpeedButton);
 
     EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), acNone);
-    EXPECT_TRUE(form->Modified) << "the group's handler ran with None";
+    EXPECT_TRUE(state(form).Modified) << "the group's handler ran with None";
     EXPECT_EQ(form->TextCheckListBox->count(), 3) << "the query was cancelled";
 }
 

@@ -85,7 +85,7 @@ protected:
         dialogs->answerFile(path);
         dispatchEvent([&] { form->SelectSpeedButtonClick(form->SelectSpeedButton); });
     }
-    QRect box() { return form->Image->geometry(); }
+    QRect box() { return state(form).Image->geometry(); }
 
     QTemporaryDir dir;
 };
@@ -105,13 +105,13 @@ TEST_F(BackgroundTest, LoadPlacesThePictureAtTheTopCentredWhenSmall)
         const QString path = picture(c.w, c.h);
         select(path);
         EXPECT_EQ(box(), c.box);
-        EXPECT_FALSE(form->Image->isHidden());
-        EXPECT_TRUE(form->Image->stretch());
-        EXPECT_FALSE(form->Image->autoSize());
-        EXPECT_EQ(form->ImageNaturalWidth, c.w);
-        EXPECT_EQ(form->BackgroundFile, path);
-        EXPECT_EQ(form->ImagePath, dir.path() + "/");
-        EXPECT_TRUE(form->Modified);
+        EXPECT_FALSE(state(form).Image->isHidden());
+        EXPECT_TRUE(state(form).Image->stretch());
+        EXPECT_FALSE(state(form).Image->autoSize());
+        EXPECT_EQ(state(form).ImageNaturalWidth, c.w);
+        EXPECT_EQ(state(form).BackgroundFile, path);
+        EXPECT_EQ(state(form).ImagePath, dir.path() + "/");
+        EXPECT_TRUE(state(form).Modified);
     }
     EXPECT_EQ(dialogs->lastFileDialog.Filter, pictureFilter());
     EXPECT_EQ(dialogs->lastFileDialog.InitialDir, dir.path() + "/") << "the remembered folder";
@@ -133,10 +133,10 @@ TEST_F(BackgroundTest, StretchModesOfAn800By600Picture)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        form->Modified = false;
+        state(form).Modified = false;
         form->StretchRadioGroup->setItemIndex(c.mode);
         EXPECT_EQ(box(), c.box);
-        EXPECT_TRUE(form->Modified);
+        EXPECT_TRUE(state(form).Modified);
         EXPECT_TRUE(form->ZoomTrackBar->isEnabled());
         EXPECT_EQ(form->ZoomTrackBar->position(), 10);
     }
@@ -144,15 +144,15 @@ TEST_F(BackgroundTest, StretchModesOfAn800By600Picture)
 
 TEST_F(BackgroundTest, ZoomIsRelativeToTheCurrentBox)
 {
-    form->Image->show(); // a shown element without a picture is zoomed all the same
-    form->Image->setGeometry(29, 26, 217, 217);
+    state(form).Image->show(); // a shown element without a picture is zoomed all the same
+    state(form).Image->setGeometry(29, 26, 217, 217);
     form->ZoomTrackBar->setPosition(5);
     EXPECT_EQ(box(), QRect(29, 26, 108, 108));
     EXPECT_EQ(form->ZoomTrackBar->Tag, 5);
     form->ZoomTrackBar->setPosition(10);
     EXPECT_EQ(box().size(), QSize(216, 216));
 
-    form->Image->resize(217, 100);
+    state(form).Image->resize(217, 100);
     for (int position : {9, 8, 7})
         form->ZoomTrackBar->setPosition(position);
     EXPECT_EQ(box().size(), QSize(151, 70)) << "rounded at each step";
@@ -161,11 +161,11 @@ TEST_F(BackgroundTest, ZoomIsRelativeToTheCurrentBox)
     form->StretchRadioGroup->setItemIndex(1);
     EXPECT_EQ(box(), QRect(0, 0, 453, 456));
     EXPECT_EQ(form->ZoomTrackBar->position(), 10) << "a mode sets the zoom back without rescaling";
-    form->Modified = false;
+    state(form).Modified = false;
     form->StretchRadioGroup->setItemIndex(1);
-    EXPECT_FALSE(form->Modified) << "the mode already selected runs nothing";
+    EXPECT_FALSE(state(form).Modified) << "the mode already selected runs nothing";
 
-    form->Image->resize(300, 200); // as the mover would
+    state(form).Image->resize(300, 200); // as the mover would
     form->ZoomTrackBar->setPosition(5);
     EXPECT_EQ(box().size(), QSize(150, 100));
 }
@@ -183,32 +183,32 @@ TEST_F(BackgroundTest, FailedLoadKeepsThePictureAndReportsTheMessage)
 {
     const QString good = picture(100, 80);
     select(good);
-    form->Image->move(40, 40);
-    form->Modified = false;
+    state(form).Image->move(40, 40);
+    state(form).Modified = false;
 
     const QString tif = picture(50, 50, "photo.TIF");
     select(tif);
 
     EXPECT_EQ(dialogs->calls.last(), "error: Unknown picture file extension (.TIF)");
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(box(), QRect(0, 0, 100, 80)) << "at (0, 0) with the previous picture's size";
-    EXPECT_TRUE(form->Image->autoSize());
-    EXPECT_EQ(form->BackgroundFile, good);
-    EXPECT_EQ(form->Image->picture().size(), QSize(100, 80));
+    EXPECT_TRUE(state(form).Image->autoSize());
+    EXPECT_EQ(state(form).BackgroundFile, good);
+    EXPECT_EQ(state(form).Image->picture().size(), QSize(100, 80));
 }
 
 TEST_F(BackgroundTest, CancelChangesNothing)
 {
     dialogs->cancelDialog();
     dispatchEvent([&] { form->SelectSpeedButtonClick(form->SelectSpeedButton); });
-    EXPECT_FALSE(form->Modified);
-    EXPECT_TRUE(form->Image->isHidden());
+    EXPECT_FALSE(state(form).Modified);
+    EXPECT_TRUE(state(form).Image->isHidden());
     EXPECT_EQ(box(), QRect(29, 26, 217, 217));
 }
 
 TEST_F(BackgroundTest, OpenLoadsTheNamedFileWithoutADialog)
 {
-    form->OpenPictureDialog.FileName = picture(100, 80);
+    state(form).OpenPictureDialog.FileName = picture(100, 80);
     form->SelectSpeedButtonClick(form->OpenSpeedButton);
     EXPECT_EQ(box(), QRect(176, 0, 100, 80));
     EXPECT_TRUE(dialogs->calls.isEmpty());
@@ -219,16 +219,16 @@ TEST_F(BackgroundTest, PictureIsDraggedAndFramedLikeAnItemWithAutoSizeHoldingIts
     form->show();
     select(picture(100, 80));
     form->HorizontalRadioGroup->setItemIndex(1);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), form->Image->mapToGlobal(QPointF(5, 5)),
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), state(form).Image->mapToGlobal(QPointF(5, 5)),
                       Qt::LeftButton, Qt::LeftButton, {});
-    cursor->position = form->Image->mapToGlobal(QPoint(5, 5));
-    QApplication::sendEvent(form->Image, &press);
-    EXPECT_EQ(form->Mover->target(), form->Image);
+    cursor->position = state(form).Image->mapToGlobal(QPoint(5, 5));
+    QApplication::sendEvent(state(form).Image, &press);
+    EXPECT_EQ(state(form).Mover->target(), state(form).Image);
     EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), 1) << "no surface-click step";
     cursor->position += QPoint(0, 50);
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 55), QPointF(cursor->position), Qt::NoButton,
                      Qt::LeftButton, Qt::ShiftModifier);
-    form->Image->setAutoSize(true);
-    QApplication::sendEvent(form->Image, &move);
+    state(form).Image->setAutoSize(true);
+    QApplication::sendEvent(state(form).Image, &move);
     EXPECT_EQ(box().size(), QSize(100, 80)) << "auto-size ignores the resize";
 }

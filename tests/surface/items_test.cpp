@@ -25,7 +25,7 @@ TEST_F(ItemsTest, InsertPlacesFirstItemCentredAtTopAndSelectsIt)
 {
     TItemLabel *item = insertText("  Hello  ");
 
-    ASSERT_EQ(item, form->ItemSlots[0]);
+    ASSERT_EQ(item, state(form).ItemSlots[0]);
     EXPECT_FALSE(item->isHidden());
     EXPECT_EQ(item->text(), "Hello");
     EXPECT_EQ(item->size(), windowFontSize("Hello"));
@@ -57,7 +57,7 @@ TEST_F(ItemsTest, EmptyOrCancelledTextInsertsNothing)
     dialogs->answerQuery(QString(" \t "));
     form->InsertSpeedButtonClick(form->InsertSpeedButton);
     EXPECT_EQ(form->TextCheckListBox->count(), 0);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 TEST_F(ItemsTest, LineItemIsAHundredWideAndTwoLinesHigh)
@@ -76,8 +76,8 @@ TEST_F(ItemsTest, LargerFontMakesTheNewItemSitRightOfCentre)
     TFont big = windowFont();
     big.size = 20;
     big.color = 0x0000FF;
-    form->FontDialog.Font = big;
-    form->ColorDialog.Color = 0x00FF00;
+    state(form).FontDialog.Font = big;
+    state(form).ColorDialog.Color = 0x00FF00;
     TItemLabel *item = insertText("Wide title");
 
     const QSize small = windowFontSize("Wide title");
@@ -104,27 +104,27 @@ TEST_F(ItemsTest, FreedSlotIsReusedAndDrawnUnderHigherSlots)
     form->TextCheckListBox->setChecked(0, true);
     dialogs->answerQuestion(MsgButton::Yes);
     form->DeleteSpeedButtonClick(form->DeleteSpeedButton);
-    EXPECT_TRUE(form->ItemSlots[0]->isHidden());
-    EXPECT_EQ(form->ItemSlots[0]->text(), "");
+    EXPECT_TRUE(state(form).ItemSlots[0]->isHidden());
+    EXPECT_EQ(state(form).ItemSlots[0]->text(), "");
 
     TItemLabel *again = insertText("four");
-    EXPECT_EQ(again, form->ItemSlots[0]);
+    EXPECT_EQ(again, state(form).ItemSlots[0]);
     EXPECT_EQ(form->TextCheckListBox->text(2), "four") << "its entry is last";
-    const QObjectList order = form->Panel3->children();
-    EXPECT_LT(order.indexOf(form->ItemSlots[0]), order.indexOf(form->ItemSlots[1]));
-    EXPECT_LT(order.indexOf(form->ItemSlots[2]), order.indexOf(form->Panel5));
+    const QObjectList order = state(form).Panel3->children();
+    EXPECT_LT(order.indexOf(state(form).ItemSlots[0]), order.indexOf(state(form).ItemSlots[1]));
+    EXPECT_LT(order.indexOf(state(form).ItemSlots[2]), order.indexOf(state(form).Panel5));
 }
 
 TEST_F(ItemsTest, AllSlotsUsedGivesTheNotice)
 {
-    for (int i = 0; i < TSleevoForm::ItemSlotCount; ++i)
+    for (int i = 0; i < TLabelSurface::SlotCount; ++i)
         insertLine();
-    form->Modified = false;
+    state(form).Modified = false;
     dialogs->answerQuery("one too many");
     form->InsertSpeedButtonClick(form->InsertSpeedButton);
     EXPECT_EQ(dialogs->calls.last(), "notice: Too many Text and Lne.");
     EXPECT_EQ(form->TextCheckListBox->count(), 100);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 TEST_F(ItemsTest, CancelledFontStillMarksModifiedAndNextItemTakesTheLoadedFont)
@@ -135,11 +135,11 @@ TEST_F(ItemsTest, CancelledFontStillMarksModifiedAndNextItemTakesTheLoadedFont)
     special.size = 14;
     special.style = fsBold | fsItalic;
     a->setItemFont(special);
-    form->Modified = false;
+    state(form).Modified = false;
 
     dialogs->cancelDialog();
     form->FontSpeedButtonClick(form->FontSpeedButton);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(dialogs->lastFontShown, special);
 
     TItemLabel *b = insertText("B");
@@ -152,10 +152,10 @@ TEST_F(ItemsTest, CancelledColorStillMarksModified)
 {
     TItemLabel *a = insertText("A");
     a->setFontColor(0x123456);
-    form->Modified = false;
+    state(form).Modified = false;
     dialogs->cancelDialog();
     form->ColorSpeedButtonClick(form->ColorSpeedButton);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(dialogs->lastColorShown, 0x123456);
     EXPECT_EQ(insertText("B")->itemFont().color, 0x123456);
 }
@@ -181,7 +181,7 @@ TEST_F(ItemsTest, FontShowsTheCurrentEntryAndChangesOnlyCheckedItems)
     EXPECT_EQ(dialogs->lastFontShown, aFont);
     EXPECT_EQ(a->itemFont(), aFont);
     EXPECT_EQ(b->itemFont(), chosen);
-    EXPECT_EQ(form->FontDialog.Font, chosen);
+    EXPECT_EQ(state(form).FontDialog.Font, chosen);
     // Auto-size: measured again in the new font, left and top kept.
     EXPECT_EQ(b->size(), measureItemText("B", toQFont(chosen, 96)));
 }
@@ -195,10 +195,10 @@ TEST_F(ItemsTest, FontWithCheckedEntriesButNoCurrentMakesTheFirstCheckedCurrent)
     list->setItemIndex(-1);
     list->setChecked(1, true);
     list->setChecked(2, true);
-    form->Modified = false;
+    state(form).Modified = false;
 
     form->ModifySpeedButtonClick(form->ModifySpeedButton);
-    EXPECT_FALSE(form->Modified) << "Modify needs a current entry";
+    EXPECT_FALSE(state(form).Modified) << "Modify needs a current entry";
     EXPECT_TRUE(dialogs->calls.size() == 3);
 
     dialogs->answerColor(0xABCDEF);
@@ -215,10 +215,10 @@ TEST_F(ItemsTest, SelectionPreludeStopsWithNothingToActOn)
     insertText("A");
     form->TextCheckListBox->setChecked(0, false);
     form->TextCheckListBox->setItemIndex(-1);
-    form->Modified = false;
+    state(form).Modified = false;
     form->ColorSpeedButtonClick(form->ColorSpeedButton);
     form->DeleteSpeedButtonClick(form->DeleteSpeedButton);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(dialogs->calls.size(), 1) << "only the first Insert asked";
 }
 
@@ -253,13 +253,13 @@ TEST_F(ItemsTest, ModifyChangesTextOnlyWhenItDiffers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        form->Modified = false;
+        state(form).Modified = false;
         dialogs->answerQuery(c.typed);
         form->ModifySpeedButtonClick(form->ModifySpeedButton);
         EXPECT_EQ(dialogs->lastQueryInitialText, "Title");
         EXPECT_EQ(item->text(), c.after);
         EXPECT_EQ(form->TextCheckListBox->text(0), c.after);
-        EXPECT_EQ(form->Modified, c.modified);
+        EXPECT_EQ(state(form).Modified, c.modified);
     }
     EXPECT_EQ(item->x(), left) << "measured again, keeping its left edge";
     EXPECT_EQ(item->size(), windowFontSize("A much longer title"));
@@ -282,8 +282,8 @@ TEST_F(ItemsTest, DeleteAsksOnceForAllCheckedEntries)
     EXPECT_EQ(dialogs->lastDefaultButton, MsgButton::No);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->text(0), "C");
-    EXPECT_EQ(form->ItemSlots[2]->text(), "C");
-    EXPECT_EQ(std::count_if(form->ItemSlots.begin(), form->ItemSlots.end(),
+    EXPECT_EQ(state(form).ItemSlots[2]->text(), "C");
+    EXPECT_EQ(std::count_if(state(form).ItemSlots.begin(), state(form).ItemSlots.end(),
                             [](TItemLabel *s) { return !s->isHidden(); }),
               1);
 }
@@ -295,12 +295,12 @@ TEST_F(ItemsTest, DeleteAnsweredNoKeepsEverythingWithTheCurrentEntryChecked)
     TCheckListBox *list = form->TextCheckListBox;
     list->setChecked(1, false);
     list->setItemIndex(0);
-    form->Modified = false;
+    state(form).Modified = false;
     dialogs->answerQuestion(MsgButton::No);
     form->DeleteSpeedButtonClick(form->DeleteSpeedButton);
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(marks(), (QList<bool>{true, false}));
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
 }
 
 TEST_F(ItemsTest, DeleteFromNewAsksNothingAndFreesTheSlotToTheWindowFont)
@@ -325,15 +325,15 @@ TEST_F(ItemsTest, ClickOnAnItemMakesItCurrentAndTheOnlyChecked)
     TItemLabel *a = insertText("Alpha");
     insertText("Beta");
     form->TextCheckListBox->setChecked(0, false);
-    form->Modified = false;
+    state(form).Modified = false;
     form->HorizontalRadioGroup->setItemIndex(acNear);
-    form->Modified = false;
+    state(form).Modified = false;
 
     QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(3, 3));
 
     EXPECT_EQ(form->TextCheckListBox->itemIndex(), 0);
     EXPECT_EQ(marks(), (QList<bool>{true, false}));
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(state(form).Modified);
     EXPECT_EQ(form->HorizontalRadioGroup->itemIndex(), acNear) << "no surface-click step";
 
     QTest::mouseClick(a, Qt::RightButton, {}, QPoint(3, 3));
