@@ -2,12 +2,12 @@
 // own commands.
 
 #include "app/sleevoform.h"
-#include "document/itemrules.h"
 #include "document/labelfile.h"
 #include "document/labeltypes.h"
 #include "document/paths.h"
 #include "document/picturesearch.h"
 #include "surface/itemlabel.h"
+#include "surface/labelsurface.h"
 #include "surface/picture.h"
 
 #include <algorithm>
@@ -20,7 +20,8 @@ void TSleevoForm::WriteLabelFile(const QString &path)
 }
 
 // The file's values applied as soon as each is read, through the steps the
-// user's commands take; a value the file lacks is what the surface holds.
+// user's commands take; a value the file lacks is what the surface holds. The
+// items go in as the document's reader leaves them, one rule for every front end.
 void TSleevoForm::ReadLabelFile(const QString &path)
 {
     // 1.
@@ -74,34 +75,15 @@ void TSleevoForm::ReadLabelFile(const QString &path)
         Image->setStretch(file.stretch.value_or(Image->stretch()));
     }
 
-    // 10.-11. The items into slots 1, 2, 3 … in file order.
-    const TFontStyle styles[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
-    for (const TLabelFileItem &item : file.items) {
-        TItemLabel *slot = ItemSlots()[size_t(TextCheckListBox->count())];
+    // 10.-11. The items into slots 1, 2, 3 … in file order, each as the reader's
+    // steps leave its free slot.
+    const QPointF centre = labelCentre(Panel3->size());
+    for (const TLabelFileItem &entry : file.items) {
+        const int n = TextCheckListBox->count();
+        TItemLabel *slot = ItemSlots()[size_t(n)];
+        const TDesignItem item = openedItem(entry, n, slot->geometry(), mPpi, centre);
         TextCheckListBox->append(item.text, slot);
-        slot->show();
-        slot->setAutoSize(item.autoSize.value_or(slot->autoSize()));
-        slot->setText(item.text);
-        slot->move(item.left.value_or(slot->x()), slot->y());
-        slot->move(slot->x(), item.top.value_or(slot->y()));
-        slot->resize(slot->width(), item.height.value_or(slot->height()));
-        slot->resize(item.width.value_or(slot->width()), slot->height());
-        slot->setCurve(item.curve);
-
-        TFont font = slot->itemFont();
-        font.color = item.fontColor.value_or(font.color);
-        slot->setItemFont(font);
-        if (!item.fontName.isEmpty())
-            font.name = item.fontName;
-        slot->setItemFont(font);
-        font.size = item.fontSize.value_or(font.size);
-        slot->setItemFont(font);
-        for (size_t k = 0; k < std::size(styles); ++k) {
-            if (item.styles[k].value_or(font.has(styles[k]))) {
-                font.set(styles[k], true);
-                slot->setItemFont(font);
-            }
-        }
+        Panel3->showItem(slot, item);
         slot->OnClick = [this](QObject *sender) { ItemClick(sender); };
     }
 

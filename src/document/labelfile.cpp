@@ -161,10 +161,12 @@ void selectImage(TBackground &b, const QString &file, QSize surface, const Pictu
     b.file = file;
 }
 
-// One entry into the free slot at box: the reader's steps on a slot, whose font
-// is the window's. An auto-size item is measured to its text, and again whenever
-// the curve or a font value changes it, so it keeps the saved size only in the
-// window's font; a curved one keeps its middle, around the label's centre.
+} // namespace
+
+// The reader's steps on a free slot, whose font is the window's. An auto-size
+// item is measured to its text, and again whenever the curve or a font value
+// changes it, so it keeps the saved size only in the window's font; a curved one
+// keeps its middle, around the label's centre.
 TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi, QPointF centre)
 {
     TDesignItem item;
@@ -197,8 +199,6 @@ TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi
     }
     return item;
 }
-
-} // namespace
 
 TLabelFile readLabelFile(const QString &path)
 {

@@ -72,6 +72,10 @@ struct TOpenedLabel {
 // Loads a background picture by its path; raises AppError as loadPicture does.
 using PictureLoader = std::function<TGraphic(const QString &path)>;
 
+// One entry of a label file put into the free slot numbered slot (0 lowest), which
+// stands at box, on a label whose centre is centre: the item as Open shows it.
+TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi, QPointF centre);
+
 // The label file at path applied to basis at ppi by the steps of Open: the same
 // design a window shows after opening it. The background picture is loaded here,
 // by load when given (a batch shares one decoded picture among its labels).

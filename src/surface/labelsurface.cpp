@@ -147,15 +147,24 @@ void TLabelSurface::showDesign(const TDesign &d, const std::function<void(TItemL
         }
         if (slotHolds(slot, *item))
             continue;
-        slot->setAutoSize(false);
-        slot->setItemFont(item->font);
-        slot->setText(item->text);
-        slot->setCurve(item->curve);
-        slot->setGeometry(item->box);
-        slot->setAutoSize(item->autoSize);
+        showItem(slot, *item);
         fill(slot);
-        slot->show();
     }
+}
+
+void TLabelSurface::showItem(TItemLabel *slot, const TDesignItem &item)
+{
+    // Auto-size off while the values go in, so none is measured from another's;
+    // turning it on measures the text, and the kept box stands over that: an
+    // auto-size item keeps a size the mover gave it until its text changes.
+    slot->setAutoSize(false);
+    slot->setItemFont(item.font);
+    slot->setText(item.text);
+    slot->setCurve(item.curve);
+    slot->setGeometry(item.box);
+    slot->setAutoSize(item.autoSize);
+    slot->setGeometry(item.box);
+    slot->show();
 }
 
 } // namespace sleevo

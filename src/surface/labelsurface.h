@@ -43,6 +43,8 @@ public:
     // already holds its item is left alone, so a step back repaints only what it
     // changes; a shown slot the design leaves empty goes to release, a newly
     // filled one to fill.
+    // Puts item into slot and shows it.
+    void showItem(TItemLabel *slot, const TDesignItem &item);
     void showDesign(const TDesign &design, const std::function<void(TItemLabel *)> &release,
                     const std::function<void(TItemLabel *)> &fill);
 

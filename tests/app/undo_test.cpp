@@ -112,6 +112,8 @@ TEST_F(UndoTest, EachCommandIsOneStepUndoneAndRedoneExactly)
              form->HorizontalRadioGroup->setItemIndex(1);
          }},
         {"type", [&] { form->TypeRadioGroup->setItemIndex(2); }},
+        // A node drag leaves an auto-size item the size it was given.
+        {"resize", [&] { entryItem(0)->resize(150, 40); }},
         {"select image", [&] {
              dialogs->answerFile(pictureFile);
              form->SelectSpeedButtonClick(form->SelectSpeedButton);
