@@ -53,26 +53,10 @@ void TSleevoForm::ReadLabelFile(const QString &path)
             }
         }
 
-        // 5. The stretch flag's number as the mode, clamped by the group.
-        const int mode = file.stretchMode.value_or(StretchRadioGroup->itemIndex());
-        StretchRadioGroup->setItemIndex(std::clamp(mode, -1, StretchRadioGroup->count() - 1));
-
-        // 6. The zoom, its reference first so nothing is rescaled.
-        const int zoom = file.zoom.value_or(ZoomTrackBar->position());
-        if (zoom >= ZoomTrackBar->minimum() && zoom <= ZoomTrackBar->maximum()) {
-            ZoomTrackBar->Tag = zoom;
-            ZoomTrackBar->setPosition(zoom);
-        }
-
-        // 7. The box replaces what the steps before made.
-        Image->move(file.left.value_or(Image->x()), Image->y());
-        Image->move(Image->x(), file.top.value_or(Image->y()));
-        Image->setBoxWidth(file.width.value_or(Image->width()));
-        Image->setBoxHeight(file.height.value_or(Image->height()));
-
-        // 8.-9.
-        Image->setAutoSize(file.autoSize.value_or(Image->autoSize()));
-        Image->setStretch(file.stretch.value_or(Image->stretch()));
+        // 5.-9. The file's stretch mode, zoom and box over what step 4 made.
+        TBackground b = CaptureBackground();
+        openPictureBox(b, file, Panel3->size());
+        ShowBackground(b);
     }
 
     // 10.-11. The items into slots 1, 2, 3 … in file order, each as the reader's

@@ -138,6 +138,7 @@ public:
     // The label as the surface shows it, and the item list's selection.
     TDesign CaptureDesign() const;
     TSelection CaptureSelection() const;
+    TBackground CaptureBackground() const;
     void RestoreDesign(const TDesignStep &step);
     const TDesignHistory &history() const { return mHistory; }
 
@@ -236,6 +237,10 @@ private:
     void ResetHistory();
     void MarkDesignSaved();
     void ShowDesignStep(const TDesignStep &state);
+    // A background on the surface, and its file, natural size, stretch mode and
+    // zoom in the window and its controls, without running their handlers.
+    void ShowBackground(const TBackground &b);
+    void ShowBackgroundChoices(const TBackground &b);
     void setClientSize(int width, int height);
     void alignControls();
 

@@ -39,17 +39,23 @@ void TSleevoForm::CreateUndoKeys()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Y), &TSleevoForm::RedoDesign);
 }
 
-TDesign TSleevoForm::CaptureDesign() const
+TBackground TSleevoForm::CaptureBackground() const
 {
-    TDesign d;
-    d.type = TypeRadioGroup->itemIndex();
-    TBackground &b = d.background;
+    TBackground b;
     Panel3->capturePicture(b);
     b.file = BackgroundFile;
     b.naturalSize = QSize(ImageNaturalWidth, ImageNaturalHeight);
     b.stretchMode = StretchRadioGroup->itemIndex();
     b.zoom = ZoomTrackBar->position();
     b.zoomReference = ZoomTrackBar->Tag;
+    return b;
+}
+
+TDesign TSleevoForm::CaptureDesign() const
+{
+    TDesign d;
+    d.type = TypeRadioGroup->itemIndex();
+    d.background = CaptureBackground();
 
     const TCheckListBox *list = TextCheckListBox;
     d.items.reserve(size_t(list->count()));
@@ -72,7 +78,6 @@ TSelection TSleevoForm::CaptureSelection() const
 void TSleevoForm::RestoreDesign(const TDesignStep &step)
 {
     const TDesign &d = step.design;
-    const TBackground &b = d.background;
     Mover->SetNodesVisible(false);
 
     // The surface: its type, picture and items.
@@ -81,14 +86,7 @@ void TSleevoForm::RestoreDesign(const TDesignStep &step)
         d, [this](TItemLabel *slot) { FreeSlot(slot); },
         [this](TItemLabel *slot) { slot->OnClick = [this](QObject *sender) { ItemClick(sender); }; });
 
-    // The rest of the background.
-    BackgroundFile = b.file;
-    ImageNaturalWidth = b.naturalSize.width();
-    ImageNaturalHeight = b.naturalSize.height();
-    setQuietly(StretchRadioGroup, b.stretchMode);
-    ZoomTrackBar->Tag = b.zoom; // the same position as its reference: nothing rescales
-    ZoomTrackBar->setPosition(b.zoom);
-    ZoomTrackBar->Tag = b.zoomReference;
+    ShowBackgroundChoices(d.background);
 
     // The list's entries, marks and current entry.
     TCheckListBox *list = TextCheckListBox;
@@ -105,6 +103,23 @@ void TSleevoForm::RestoreDesign(const TDesignStep &step)
     for (int i = 0; i < list->count(); ++i)
         list->setChecked(i, step.selection.checked[size_t(i)]);
     list->setItemIndex(step.selection.current);
+}
+
+void TSleevoForm::ShowBackground(const TBackground &b)
+{
+    Panel3->showPicture(b);
+    ShowBackgroundChoices(b);
+}
+
+void TSleevoForm::ShowBackgroundChoices(const TBackground &b)
+{
+    BackgroundFile = b.file;
+    ImageNaturalWidth = b.naturalSize.width();
+    ImageNaturalHeight = b.naturalSize.height();
+    setQuietly(StretchRadioGroup, b.stretchMode);
+    ZoomTrackBar->Tag = b.zoom; // the same position as its reference: nothing rescales
+    ZoomTrackBar->setPosition(b.zoom);
+    ZoomTrackBar->Tag = b.zoomReference;
 }
 
 // After each command: a step when it changed the design. A drag becomes one step

@@ -1,5 +1,6 @@
 #include "document/labelfile.h"
 
+#include "document/background.h"
 #include "document/itemrules.h"
 #include "document/labelgeometry.h"
 #include "document/labeltypes.h"
@@ -41,124 +42,6 @@ std::optional<bool> readFlag(const TProfile &ini, const QString &section, const 
 {
     const std::optional<int> n = readNumber(ini, section, key);
     return n ? std::optional<bool>(*n != 0) : std::nullopt;
-}
-
-// The Stretch group's entries: "None", "Stretch", "Max Width", "Max Height".
-enum StretchMode : int { smNone = 0, smStretch = 1, smMaxWidth = 2, smMaxHeight = 3 };
-constexpr int kStretchModes = 4;
-
-// The background picture element's rules: while auto-size is on the box takes the
-// picture's natural size, whatever size is asked for.
-QSize acceptedSize(const TBackground &b, QSize requested)
-{
-    if (!b.autoSize)
-        return requested;
-    return b.picture.isEmpty() ? QSize(0, 0) : b.picture.size();
-}
-
-void setBoxWidth(TBackground &b, int width)
-{
-    b.box.setSize(acceptedSize(b, QSize(width, b.box.height())));
-}
-
-void setBoxHeight(TBackground &b, int height)
-{
-    b.box.setSize(acceptedSize(b, QSize(b.box.width(), height)));
-}
-
-void setAutoSize(TBackground &b, bool on)
-{
-    if (on == b.autoSize)
-        return;
-    b.autoSize = on;
-    if (on)
-        b.box.setSize(b.picture.isEmpty() ? QSize(0, 0) : b.picture.size());
-}
-
-void moveBox(TBackground &b, int x, int y)
-{
-    b.box.moveTo(x, y);
-}
-
-void centreSmallPicture(TBackground &b, QSize surface)
-{
-    if (isCentredPicture(b.box.width(), b.box.height(), surface.width(), surface.height()))
-        moveBox(b, (surface.width() - b.box.width()) / 2, b.box.y());
-}
-
-// The Stretch group's handler on a shown picture: the mode's box, then the zoom
-// back to 10 without rescaling.
-void applyStretchMode(TBackground &b, QSize surface)
-{
-    const int sw = surface.width(), sh = surface.height();
-    const int nw = b.naturalSize.width(), nh = b.naturalSize.height();
-    switch (b.stretchMode) {
-    case smNone:
-        if (b.box.width() != nw)
-            setBoxWidth(b, nw);
-        if (b.box.height() != nh)
-            setBoxHeight(b, nh);
-        setAutoSize(b, false);
-        b.stretch = true;
-        moveBox(b, 0, 0);
-        centreSmallPicture(b, surface);
-        break;
-    case smStretch:
-        setBoxWidth(b, sw);
-        setBoxHeight(b, sh + 3);
-        setAutoSize(b, false);
-        b.stretch = true;
-        moveBox(b, 0, 0);
-        break;
-    case smMaxWidth:
-        setBoxWidth(b, sw);
-        moveBox(b, 0, b.box.y());
-        setBoxHeight(b, maxWidthHeight(sw, nw, nh));
-        moveBox(b, b.box.x(), 0);
-        setAutoSize(b, false);
-        b.stretch = true;
-        break;
-    case smMaxHeight:
-        setBoxHeight(b, sh + 3);
-        moveBox(b, b.box.x(), 0);
-        setBoxWidth(b, maxHeightWidth(sh, nw, nh));
-        moveBox(b, 0, b.box.y());
-        setAutoSize(b, false);
-        b.stretch = true;
-        break;
-    default:
-        break;
-    }
-    b.zoom = b.zoomReference = 10;
-}
-
-// The Stretch group set from code: its handler runs only when the entry changes
-// to one of the modes.
-void selectStretchMode(TBackground &b, int mode, QSize surface)
-{
-    if (mode == b.stretchMode)
-        return;
-    b.stretchMode = mode;
-    if (mode >= 0 && b.shown)
-        applyStretchMode(b, surface);
-}
-
-// "Select Image" with the file already chosen. A picture that cannot be loaded
-// raises its error with the box at the corner, auto-size on.
-void selectImage(TBackground &b, const QString &file, QSize surface, const PictureLoader &load)
-{
-    moveBox(b, 0, 0);
-    setAutoSize(b, true);
-    b.picture = load ? load(file) : loadPicture(file);
-    if (b.picture.size().width() > 0 && b.picture.size().height() > 0)
-        b.box.setSize(b.picture.size());
-    b.naturalSize = b.box.size();
-    setAutoSize(b, false);
-    b.stretch = true;
-    selectStretchMode(b, smNone, surface);
-    b.zoom = b.zoomReference = 10;
-    centreSmallPicture(b, surface);
-    b.file = file;
 }
 
 } // namespace
@@ -309,6 +192,25 @@ TOpenBasis freshOpenBasis(int ppi)
     return basis;
 }
 
+void openPictureBox(TBackground &b, const TLabelFile &file, QSize surface)
+{
+    // 5. The stretch flag's number as the mode, clamped by the group.
+    selectStretchMode(b, std::clamp(file.stretchMode.value_or(b.stretchMode), -1, kStretchModes - 1), surface);
+
+    // 6. The zoom, its reference first so nothing is rescaled.
+    if (file.zoom && *file.zoom >= kZoomMin && *file.zoom <= kZoomMax)
+        b.zoom = b.zoomReference = *file.zoom;
+
+    // 7. The box replaces what the steps before made.
+    moveBox(b, file.left.value_or(b.box.x()), file.top.value_or(b.box.y()));
+    setBoxWidth(b, file.width.value_or(b.box.width()));
+    setBoxHeight(b, file.height.value_or(b.box.height()));
+
+    // 8.-9.
+    setAutoSize(b, file.autoSize.value_or(b.autoSize));
+    b.stretch = file.stretch.value_or(b.stretch);
+}
+
 TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, const TOpenBasis &basis,
                        const PictureLoader &load)
 {
@@ -342,19 +244,8 @@ TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, con
             }
         }
 
-        // 5. The stretch flag's number as the mode, clamped by the group.
-        selectStretchMode(b, std::clamp(file.stretchMode.value_or(b.stretchMode), -1, kStretchModes - 1), surface);
-
-        // 6. The zoom, its reference first so nothing is rescaled.
-        if (file.zoom && *file.zoom >= 1 && *file.zoom <= 10)
-            b.zoom = b.zoomReference = *file.zoom;
-
-        // 7.-9.
-        moveBox(b, file.left.value_or(b.box.x()), file.top.value_or(b.box.y()));
-        setBoxWidth(b, file.width.value_or(b.box.width()));
-        setBoxHeight(b, file.height.value_or(b.box.height()));
-        setAutoSize(b, file.autoSize.value_or(b.autoSize));
-        b.stretch = file.stretch.value_or(b.stretch);
+        // 5.-9.
+        openPictureBox(b, file, surface);
     }
 
     // 10.-11. The items into slots 1, 2, 3 … in file order.

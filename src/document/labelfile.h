@@ -2,6 +2,7 @@
 
 // Label files: INI text read and written key by key through the profile store.
 
+#include "document/background.h"
 #include "document/design.h"
 
 #include <QStringList>
@@ -69,12 +70,13 @@ struct TOpenedLabel {
     bool pictureMoved = false;
 };
 
-// Loads a background picture by its path; raises AppError as loadPicture does.
-using PictureLoader = std::function<TGraphic(const QString &path)>;
-
 // One entry of a label file put into the free slot numbered slot (0 lowest), which
 // stands at box, on a label whose centre is centre: the item as Open shows it.
 TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi, QPointF centre);
+
+// Open's steps on a shown picture after it is loaded: the file's stretch mode,
+// zoom and box over what "Select Image" made.
+void openPictureBox(TBackground &b, const TLabelFile &file, QSize surface);
 
 // The label file at path applied to basis at ppi by the steps of Open: the same
 // design a window shows after opening it. The background picture is loaded here,

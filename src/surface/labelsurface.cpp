@@ -11,12 +11,6 @@ namespace sleevo {
 
 namespace {
 
-bool slotHolds(const TItemLabel *slot, const TDesignItem &item)
-{
-    return !slot->isHidden() && slot->text() == item.text && slot->geometry() == item.box
-        && slot->autoSize() == item.autoSize && slot->itemFont() == item.font && slot->curve() == item.curve;
-}
-
 void placeOutline(TShape *shape, const TOutline &o)
 {
     shape->setGeometry(o.box);
@@ -123,15 +117,7 @@ void TLabelSurface::showDesign(const TDesign &d, const std::function<void(TItemL
     if (d.type != mType)
         setLabelType(d.type);
 
-    // The picture; a photo kept by the design is not scaled again unless its box changed.
-    const TBackground &b = d.background;
-    mPicture->setAutoSize(false);
-    mPicture->setStretch(b.stretch);
-    if (!samePicture(mPicture->picture(), b.picture))
-        mPicture->setPicture(b.picture);
-    mPicture->setGeometry(b.box);
-    mPicture->setAutoSize(b.autoSize);
-    mPicture->setVisible(b.shown);
+    showPicture(d.background);
 
     // The items into their own slots; slots that match are left alone.
     std::vector<const TDesignItem *> bySlot(mSlots.size(), nullptr);
@@ -145,11 +131,23 @@ void TLabelSurface::showDesign(const TDesign &d, const std::function<void(TItemL
                 release(slot);
             continue;
         }
-        if (slotHolds(slot, *item))
+        if (!slot->isHidden() && captureItem(slot) == *item)
             continue;
         showItem(slot, *item);
         fill(slot);
     }
+}
+
+// A photo already shown is not scaled again unless its box changed.
+void TLabelSurface::showPicture(const TBackground &b)
+{
+    mPicture->setAutoSize(false);
+    mPicture->setStretch(b.stretch);
+    if (!samePicture(mPicture->picture(), b.picture))
+        mPicture->setPicture(b.picture);
+    mPicture->setGeometry(b.box);
+    mPicture->setAutoSize(b.autoSize);
+    mPicture->setVisible(b.shown);
 }
 
 void TLabelSurface::showItem(TItemLabel *slot, const TDesignItem &item)

@@ -43,6 +43,8 @@ public:
     // already holds its item is left alone, so a step back repaints only what it
     // changes; a shown slot the design leaves empty goes to release, a newly
     // filled one to fill.
+    // Shows a background's picture in its box, or hides it.
+    void showPicture(const TBackground &b);
     // Puts item into slot and shows it.
     void showItem(TItemLabel *slot, const TDesignItem &item);
     void showDesign(const TDesign &design, const std::function<void(TItemLabel *)> &release,
