@@ -364,8 +364,9 @@ TEST(ExportArguments, SheetCommandLines)
         const ExportJob job = parseExportArguments(c.args);
         EXPECT_EQ(job.action, c.action) << job.problem.toStdString();
         EXPECT_TRUE(job.problem.startsWith(c.problem)) << job.problem.toStdString();
-        if (c.action == ExportJob::Action::Export)
+        if (c.action == ExportJob::Action::Export) {
             EXPECT_EQ(job.positions, c.positions);
+        }
     }
 }
 
