@@ -5,7 +5,9 @@
 #include "picture/graphic.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -90,13 +92,25 @@ void paintItemText(QPainter &painter, const QRect &box, const QString &text, con
         painter.drawText(box, kItemTextFlags, text);
     } else {
         // The bars of underlines and strike-outs lie across the arc, not square.
+        // On pixels each is filled as a path: a turned rectangle of its own is
+        // first cut to the picture's edges, which moves its soft edges wherever
+        // the picture ends, and a part of an item would not hold the whole's
+        // pixels.
         painter.setRenderHint(QPainter::Antialiasing);
+        const bool pixels = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
         const QTransform base = painter.transform();
         for (const TArcGlyph &g : layoutArcText(text, font, curve, centre, boxMiddle(box)).glyphs) {
             painter.setTransform(g.place * base);
             painter.drawGlyphRun(QPointF(0, 0), g.run);
-            for (const QRectF &bar : g.lines)
-                painter.fillRect(bar, color);
+            for (const QRectF &bar : g.lines) {
+                if (pixels) {
+                    QPainterPath path;
+                    path.addRect(bar);
+                    painter.fillPath(path, color);
+                } else {
+                    painter.fillRect(bar, color);
+                }
+            }
         }
     }
     painter.restore();
