@@ -5,7 +5,9 @@
 #include "picture/graphic.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -90,13 +92,25 @@ void paintItemText(QPainter &painter, const QRect &box, const QString &text, con
         painter.drawText(box, kItemTextFlags, text);
     } else {
         // The bars of underlines and strike-outs lie across the arc, not square.
+        // On pixels each is filled as a path: a turned rectangle of its own is
+        // first cut to the picture's edges, which moves its soft edges wherever
+        // the picture ends, and a part of an item would not hold the whole's
+        // pixels.
         painter.setRenderHint(QPainter::Antialiasing);
+        const bool pixels = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
         const QTransform base = painter.transform();
         for (const TArcGlyph &g : layoutArcText(text, font, curve, centre, boxMiddle(box)).glyphs) {
             painter.setTransform(g.place * base);
             painter.drawGlyphRun(QPointF(0, 0), g.run);
-            for (const QRectF &bar : g.lines)
-                painter.fillRect(bar, color);
+            for (const QRectF &bar : g.lines) {
+                if (pixels) {
+                    QPainterPath path;
+                    path.addRect(bar);
+                    painter.fillPath(path, color);
+                } else {
+                    painter.fillRect(bar, color);
+                }
+            }
         }
     }
     painter.restore();
@@ -105,18 +119,30 @@ void paintItemText(QPainter &painter, const QRect &box, const QString &text, con
 QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color, TTextCurve curve,
                  QPointF centre)
 {
-    if (box.isEmpty())
+    return itemImage(box, QRect(QPoint(0, 0), box), text, font, color, curve, centre);
+}
+
+QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont &font, const QColor &color,
+                 TTextCurve curve, QPointF centre)
+{
+    const QRect rect(QPoint(0, 0), box);
+    const QRect drawn = part & rect;
+    if (drawn.isEmpty())
         return QImage();
-    QImage image(box, QImage::Format_ARGB32_Premultiplied);
+    QImage image(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return QImage();
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    const QRect rect(QPoint(0, 0), box);
+    // Moved by whole pixels, the text falls on the pixels it has in the whole.
+    if (!drawn.topLeft().isNull())
+        painter.translate(-drawn.topLeft());
     painter.setClipRect(rect, Qt::IntersectClip);
     paintItemText(painter, rect, text, font, color, curve, centre);
     return image;
 }
 
-QRect scaledPicturePart(const QRect &box, QSize surface)
+QRect pixelBoxPart(const QRect &box, QSize surface)
 {
     const QRect own(QPoint(0, 0), box.size());
     if (qint64(box.width()) * box.height() <= kWholeBoxSurfaces * qint64(surface.width()) * surface.height())
@@ -124,18 +150,26 @@ QRect scaledPicturePart(const QRect &box, QSize surface)
     return QRect(-box.topLeft(), surface) & own;
 }
 
-TScaledPicture scalePicture(const QImage &source, QSize boxSize, const QRect &shown, QSize surface)
+QRect keptBoxPart(const QRect &shown, QSize boxSize, QSize surface)
+{
+    const QRect own(QPoint(0, 0), boxSize);
+    if (shown == own)
+        return own;
+    // Half a surface around what shows, so a drag mostly finds its pixels made
+    // while a zoom step of a picture scales little more than what shows
+    // (hugebox_bench).
+    const QSize margin = surface / 2;
+    return shown.adjusted(-margin.width(), -margin.height(), margin.width(), margin.height()) & own;
+}
+
+TBoxPixels scalePicture(const QImage &source, QSize boxSize, const QRect &shown, QSize surface)
 {
     const QRect own(QPoint(0, 0), boxSize);
     if (shown == own)
         return {source.scaled(boxSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown};
 
-    // Half a surface around what shows, so a drag of the picture mostly finds its
-    // pixels made while a zoom step scales little more than what shows
-    // (hugebox_bench).
-    const QSize margin = surface / 2;
-    TScaledPicture out;
-    out.part = shown.adjusted(-margin.width(), -margin.height(), margin.width(), margin.height()) & own;
+    TBoxPixels out;
+    out.part = keptBoxPart(shown, boxSize, surface);
     out.pixels = QImage(out.part.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.pixels.isNull())
         return {};
@@ -175,10 +209,10 @@ void paintPicture(QPainter &painter, const TGraphic &picture, const QRect &box, 
         picture.draw(painter, box);
         return;
     }
-    const QRect part = scaledPicturePart(box, surface);
+    const QRect part = pixelBoxPart(box, surface);
     if (part.isEmpty())
         return;
-    const TScaledPicture scaled = scalePicture(picture.image(), box.size(), part, surface);
+    const TBoxPixels scaled = scalePicture(picture.image(), box.size(), part, surface);
     painter.drawImage(box.topLeft() + scaled.part.topLeft(), scaled.pixels);
 }
 

@@ -43,21 +43,34 @@ void paintItemText(QPainter &painter, const QRect &box, const QString &text, con
 // keeps one per item and output draws the same.
 QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color,
                  TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
+// The part of it (box coordinates, within the box), drawn alone: the same pixels
+// as that part of the whole, at the cost of the part; null for an empty part or
+// when there is no memory for it.
+QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont &font, const QColor &color,
+                 TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
 
-// The part of a stretched picture's box, in the box's own coordinates, that is
-// scaled for pixels: the whole box while it is no larger than kWholeBoxSurfaces
-// label surfaces, else the part over the surface (box is on the surface).
+// The part of an element's box (a stretched picture's, an item's), in the box's
+// own coordinates, that is made as pixels: the whole box while it is no larger
+// than kWholeBoxSurfaces label surfaces, so that drags only copy pixels made
+// once, else the part over the surface (box is on the surface), so that a huge
+// box costs no more than the surface it shows through.
 constexpr int kWholeBoxSurfaces = 9;
-QRect scaledPicturePart(const QRect &box, QSize surface);
+QRect pixelBoxPart(const QRect &box, QSize surface);
 
-// The picture scaled to a box of boxSize, for the part shown (box coordinates)
-// and, when that is not the whole box, half a surface around it: the pixels and
-// the part of the box they cover (empty when there is no memory for them).
-struct TScaledPicture {
+// The part of a box of boxSize that the screen keeps pixels for, when shown
+// (from pixelBoxPart) is to show: all of shown, and when that is not the whole
+// box, half a surface around it, so a drag mostly finds its pixels made.
+QRect keptBoxPart(const QRect &shown, QSize boxSize, QSize surface);
+
+// An element's pixels for a part of its box, and that part (box coordinates).
+struct TBoxPixels {
     QImage pixels;
     QRect part;
 };
-TScaledPicture scalePicture(const QImage &source, QSize boxSize, const QRect &shown, QSize surface);
+
+// The picture scaled to a box of boxSize, for the part shown (box coordinates)
+// and the margin keptBoxPart adds to it (empty when there is no memory for it).
+TBoxPixels scalePicture(const QImage &source, QSize boxSize, const QRect &shown, QSize surface);
 
 // The background picture in its box on the label (surface W × H): at its natural
 // size from the box's corner and cut at the box, or stretched to the box. For

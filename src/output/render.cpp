@@ -97,8 +97,11 @@ void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing, TPictureS
             p.setClipPath(itemClip(shape, item.box), Qt::ReplaceClip);
             paintItemText(p, item.box, item.text, item.font, item.color, item.curve, centre);
         } else {
-            p.drawImage(item.box.topLeft(), itemImage(item.box.size(), item.text, item.font, item.color,
-                                                      item.curve, centre - item.box.topLeft()));
+            // As the screen keeps it: a huge box only where it can show.
+            const QRect part = pixelBoxPart(item.box, g.size);
+            p.drawImage(item.box.topLeft() + part.topLeft(),
+                        itemImage(item.box.size(), part, item.text, item.font, item.color, item.curve,
+                                  centre - item.box.topLeft()));
         }
     }
 

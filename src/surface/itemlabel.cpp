@@ -19,7 +19,7 @@ void TItemLabel::setText(const QString &text)
     if (text == mText)
         return;
     mText = text;
-    mDrawing = QImage();
+    mDrawing = {};
     adjustBounds();
     update();
 }
@@ -37,7 +37,7 @@ void TItemLabel::setItemFont(const TFont &font)
     if (font == mFont)
         return;
     mFont = font;
-    mDrawing = QImage();
+    mDrawing = {};
     adjustBounds();
     update();
 }
@@ -68,7 +68,7 @@ void TItemLabel::setLabelCentre(QPointF centre)
 
 void TItemLabel::curveChanged()
 {
-    mDrawing = QImage();
+    mDrawing = {};
     adjustBounds();
     update();
 }
@@ -83,11 +83,17 @@ QFont TItemLabel::drawFont() const
     return toQFont(mFont, mPpi);
 }
 
-const QImage &TItemLabel::drawing() const
+const TBoxPixels &TItemLabel::drawing() const
 {
-    if (mDrawing.size() != size() && !size().isEmpty())
-        mDrawing = itemImage(size(), mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
-                             centreFromCorner());
+    const QSize surface = parentWidget() ? parentWidget()->size() : size();
+    const QRect shown = pixelBoxPart(geometry(), surface);
+    if (!shown.isEmpty() && (mDrawingBox != size() || !mDrawing.part.contains(shown))) {
+        const QRect kept = keptBoxPart(shown, size(), surface);
+        mDrawing = {itemImage(size(), kept, mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
+                              centreFromCorner()),
+                    kept};
+        mDrawingBox = size();
+    }
     return mDrawing;
 }
 
@@ -118,7 +124,7 @@ void TItemLabel::moveEvent(QMoveEvent *e)
     TMouseEvents<QWidget>::moveEvent(e);
     if (mCurve == TTextCurve::Straight)
         return;
-    mDrawing = QImage();
+    mDrawing = {};
     update();
     if (size() == mLastSize)
         adjustBounds();
@@ -133,7 +139,10 @@ void TItemLabel::resizeEvent(QResizeEvent *e)
 void TItemLabel::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
-    painter.drawImage(e->rect(), drawing(), e->rect());
+    const TBoxPixels &d = drawing();
+    const QRect r = e->rect() & d.part;
+    if (!r.isEmpty())
+        painter.drawImage(r, d.pixels, r.translated(-d.part.topLeft()));
 }
 
 

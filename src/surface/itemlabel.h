@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "document/curvedtext.h"
 #include "document/fonts.h"
+#include "output/painting.h"
 
 #include <QImage>
 #include <QWidget>
@@ -31,9 +32,12 @@ public:
 
     // The font the item draws with at the window's resolution.
     QFont drawFont() const;
-    // The item as drawn in its box, with a transparent background; kept until the
-    // text, font or size changes, so repaints over it only copy pixels.
-    const QImage &drawing() const;
+    // The item as drawn in its box, with a transparent background, and the part of
+    // the box it covers: the whole box unless the box is huge (see pixelBoxPart),
+    // else what shows on the surface and around it. Kept until the text, font or
+    // size changes, or a move shows pixels it lacks, so repaints over it, and the
+    // drags of any item but a huge one, only copy pixels.
+    const TBoxPixels &drawing() const;
     // Draws the text into painter, its box's top-left corner at origin and cut at
     // the box's edges, as text the target keeps (selectable in a PDF).
     void paintTo(QPainter &painter, QPoint origin) const;
@@ -59,7 +63,8 @@ private:
     TTextCurve mCurve = TTextCurve::Straight;
     QPointF mCentre;
     QSize mLastSize; // before the geometry change under way
-    mutable QImage mDrawing;
+    mutable TBoxPixels mDrawing;
+    mutable QSize mDrawingBox;
 };
 
 } // namespace sleevo

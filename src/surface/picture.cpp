@@ -78,7 +78,7 @@ void TImage::paintTo(QPainter &painter, QPoint origin, bool ownResolution) const
     if (part.isEmpty())
         return;
     if (mScaledBox != size() || !mScaledPart.contains(part)) {
-        TScaledPicture scaled = scalePicture(mPicture.image(), size(), part, surfaceSize());
+        TBoxPixels scaled = scalePicture(mPicture.image(), size(), part, surfaceSize());
         mScaledBox = size();
         mScaled = std::move(scaled.pixels);
         mScaledPart = scaled.part;
@@ -93,7 +93,7 @@ QSize TImage::surfaceSize() const
 
 QRect TImage::scaledPart() const
 {
-    return scaledPicturePart(geometry(), surfaceSize());
+    return pixelBoxPart(geometry(), surfaceSize());
 }
 
 const QImage &TImage::preview() const

@@ -42,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
     // The part of the box, in its own coordinates, that the stretched picture must
-    // be scaled for (see scaledPicturePart).
+    // be scaled for (see pixelBoxPart).
     QRect scaledPart() const;
     QSize surfaceSize() const;
 
