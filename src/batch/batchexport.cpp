@@ -1,6 +1,5 @@
 #include "batch/batchexport.h"
 
-#include "document/itemrules.h"
 #include "document/labelfile.h"
 #include "document/paths.h"
 #include "output/export.h"
@@ -114,52 +113,10 @@ private:
     qint64 mBytes = 0;
 };
 
-// Items' pixels made once for the batch: labels of a series repeat their items
-// (a title, a track in its font), and drawing a text was most of a label's
-// time. Text also takes the toolkit's one font lock, on which two workers
-// drawing at once kept waiting for each other. Known by all that the pixels
-// are made from; one worker's item serves the other's labels too.
-class ItemPixelsCache {
-public:
-    void fill(TLabelView &view)
-    {
-        for (TLabelView::Item &item : view.items) {
-            TItemPixelsKey key = itemPixelsKey(view, item);
-            {
-                const std::lock_guard<std::mutex> lock(mMutex);
-                if (const auto found = mPixels.constFind(key); found != mPixels.cend()) {
-                    item.pixels = *found;
-                    continue;
-                }
-            }
-            item.pixels = labelItemPixels(key);
-            const qint64 bytes = item.pixels->image.sizeInBytes();
-            const std::lock_guard<std::mutex> lock(mMutex);
-            // A batch of labels each its own keeps only what the bound holds.
-            if (mBytes + bytes > kMaxBytes) {
-                mPixels.clear();
-                mBytes = 0;
-            }
-            if (!mPixels.contains(key)) {
-                mPixels.insert(std::move(key), *item.pixels);
-                mBytes += bytes;
-            }
-        }
-    }
-
-private:
-    static constexpr qint64 kMaxBytes = qint64(64) << 20;
-    std::mutex mMutex;
-    QHash<TItemPixelsKey, TItemPixels> mPixels;
-    qint64 mBytes = 0;
-};
-
 // What the labels of a batch share.
 struct BatchCaches {
     PictureCache pictures;
     ScaledPictureCache scaled;
-    ItemPixelsCache items;
-    TItemMeasures measures; // used by each thread that exports
 };
 
 // One label, read as Open reads it into a window just made (nothing of the
@@ -182,8 +139,6 @@ LabelResult exportLabel(const QString &label, const QString &output, const Expor
         if (TLabelView::Picture *p = view.picture ? &*view.picture : nullptr;
             p && format->encoder && job.sheet.isEmpty() && scaledOnPixels(p->picture, p->box, p->stretch))
             p->scaled = caches.scaled.scaled(p->picture, p->box, view.geometry.size);
-        if (format->encoder && job.sheet.isEmpty())
-            caches.items.fill(view);
         writePictureFile(output, job.sheet.isEmpty() ? format->write(view)
                                                      : renderSheetPdf(view, *sheetStock(job.sheet), job.positions));
     } catch (const AppError &e) {
@@ -434,7 +389,6 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
     std::condition_variable finished;
     std::atomic<int> next{0};
     const auto work = [&] {
-        const TItemMeasures::Use measuring(caches.measures);
         for (int i; (i = next++) < total;) {
             if (!claimed[size_t(i)])
                 continue;
@@ -453,7 +407,6 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         workers.emplace_back(work);
 
     QSet<QString> written;
-    const TItemMeasures::Use measuring(caches.measures); // with one job
     for (int i = 0; i < total; ++i) {
         const QString &label = job.labels[i];
         const QString &output = outputs[size_t(i)];

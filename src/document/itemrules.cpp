@@ -4,66 +4,16 @@
 #include "document/fonts.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <utility>
 
 namespace sleevo {
 
-namespace {
-
-constexpr qsizetype kMaxKept = 1 << 16;
-
-// The measures this thread keeps, if any.
-thread_local TItemMeasures *tMeasures = nullptr;
-
-QSize measured(const QString &text, const QFont &font)
+QSize measureItemText(const QString &text, const QFont &font)
 {
     const QFontMetrics metrics(font);
     const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
     return QSize(metrics.size(kItemLayoutFlags, measured).width(), metrics.height());
-}
-
-} // namespace
-
-struct TItemMeasures::Kept {
-    std::mutex mutex;
-    QHash<std::pair<QString, QFont>, QSize> sizes;
-};
-
-TItemMeasures::TItemMeasures() : mKept(std::make_unique<Kept>()) {}
-TItemMeasures::~TItemMeasures() = default;
-
-TItemMeasures::Use::Use(TItemMeasures &measures) : mBefore(tMeasures)
-{
-    tMeasures = &measures;
-}
-
-TItemMeasures::Use::~Use()
-{
-    tMeasures = mBefore;
-}
-
-QSize measureItemText(const QString &text, const QFont &font)
-{
-    if (!tMeasures)
-        return measured(text, font);
-    TItemMeasures::Kept &kept = *tMeasures->mKept;
-    std::pair<QString, QFont> key(text, font);
-    {
-        const std::lock_guard<std::mutex> lock(kept.mutex);
-        if (const auto found = kept.sizes.constFind(key); found != kept.sizes.cend())
-            return *found;
-    }
-    const QSize size = measured(text, font);
-    const std::lock_guard<std::mutex> lock(kept.mutex);
-    // Labels each with their own texts keep a bounded number.
-    if (kept.sizes.size() >= kMaxKept)
-        kept.sizes.clear();
-    kept.sizes.insert(std::move(key), size);
-    return size;
 }
 
 QSize itemTextSize(const QString &text, const TFont &font, int ppi)

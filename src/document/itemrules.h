@@ -5,7 +5,6 @@
 #include <QSize>
 #include <QString>
 #include <qnamespace.h>
-#include <memory>
 #include <vector>
 
 class QFont;
@@ -28,35 +27,6 @@ QSize measureItemText(const QString &text, const QFont &font);
 // The same for an item's font at the screen's pixels per inch: the one measure of
 // auto-size that the window, the exporter and every feature use.
 QSize itemTextSize(const QString &text, const TFont &font, int ppi);
-
-// What measureItemText measured, kept for the threads that use it: a batch of
-// labels measures the same texts in the same fonts again and again, and a
-// measure takes the toolkit's one font lock, on which threads measuring at once
-// wait for each other. A thread uses it while a Use of it lives on that thread;
-// elsewhere every text is measured anew.
-class TItemMeasures {
-public:
-    class Use {
-    public:
-        explicit Use(TItemMeasures &measures);
-        ~Use();
-        Use(const Use &) = delete;
-        Use &operator=(const Use &) = delete;
-
-    private:
-        TItemMeasures *mBefore;
-    };
-
-    TItemMeasures();
-    ~TItemMeasures();
-    TItemMeasures(const TItemMeasures &) = delete;
-    TItemMeasures &operator=(const TItemMeasures &) = delete;
-
-private:
-    friend QSize measureItemText(const QString &text, const QFont &font);
-    struct Kept;
-    std::unique_ptr<Kept> mKept;
-};
 
 // An auto-size item's box in its font: a straight one measured from box's corner,
 // a curved one around box's middle on the circle round centre (see arcTextBox).

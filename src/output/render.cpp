@@ -98,8 +98,11 @@ void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing, TPictureS
             p.setClipPath(itemClip(shape, item.box), Qt::ReplaceClip);
             paintItemText(p, item.box, item.text, item.font, item.color, item.curve, centre);
         } else {
-            const TItemPixels pixels = item.pixels ? *item.pixels : labelItemPixels(itemPixelsKey(label, item));
-            p.drawImage(item.box.topLeft() + pixels.at, pixels.image);
+            // As the screen keeps it: a huge box only where it can show.
+            const QRect part = pixelBoxPart(item.box, g.size);
+            p.drawImage(item.box.topLeft() + part.topLeft(),
+                        itemImage(item.box.size(), part, item.text, item.font, item.color, item.curve,
+                                  centre - item.box.topLeft()));
         }
     }
 
@@ -127,31 +130,8 @@ TLabelView labelView(const TDesign &design, int ppi)
                      [](const TDesignItem *a, const TDesignItem *b) { return a->slot < b->slot; });
     for (const TDesignItem *item : bySlot)
         label.items.push_back(
-            {item->text, item->box, toQFont(item->font, ppi), toQColor(item->font.color), item->curve, std::nullopt});
+            {item->text, item->box, toQFont(item->font, ppi), toQColor(item->font.color), item->curve});
     return label;
-}
-
-TItemPixelsKey itemPixelsKey(const TLabelView &label, const TLabelView::Item &item)
-{
-    const QSize surface = label.geometry.size;
-    // A straight text is drawn in its box alone, wherever the box is.
-    const QPointF centre = item.curve == TTextCurve::Straight ? QPointF()
-                                                               : labelCentre(surface) - item.box.topLeft();
-    // As the screen keeps it: a huge box only where it can show.
-    return {item.text, item.font, item.color, item.box.size(), pixelBoxPart(item.box, surface), item.curve,
-            centre};
-}
-
-size_t qHash(const TItemPixelsKey &key, size_t seed)
-{
-    return qHashMulti(seed, key.text, key.font, key.color.rgba(), key.box.width(), key.box.height(),
-                      key.part.x(), key.part.y(), key.part.width(), key.part.height(), int(key.curve));
-}
-
-TItemPixels labelItemPixels(const TItemPixelsKey &key)
-{
-    return {itemImage(key.box, key.part, key.text, key.font, key.color, key.curve, key.centre),
-            key.part.topLeft()};
 }
 
 QImage renderLabelImage(const TLabelView &label)

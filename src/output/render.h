@@ -20,13 +20,6 @@ namespace sleevo {
 struct TDesign;
 class TPictureStrips;
 
-// An item's pixels for the part of its box over the surface, and where that
-// part lies in the box.
-struct TItemPixels {
-    QImage image;
-    QPoint at;
-};
-
 // What output draws of a design at a screen's pixels per inch: the label's shape,
 // the picture when shown and the items in stacking order, each with the font and
 // colour it is drawn in. Made from the design alone, never from the window.
@@ -44,8 +37,6 @@ struct TLabelView {
         QFont font;
         QColor color;
         TTextCurve curve = TTextCurve::Straight;
-        // Its labelItemPixels when made beforehand (labels of a batch share items).
-        std::optional<TItemPixels> pixels = std::nullopt;
     };
 
     int type = 0; // the label type: shape and physical size
@@ -55,27 +46,6 @@ struct TLabelView {
 };
 
 TLabelView labelView(const TDesign &design, int ppi);
-
-// What an item's pixels on the surface are made from: itemImage's arguments.
-// Two items with equal arguments have the same pixels.
-struct TItemPixelsKey {
-    QString text;
-    QFont font;
-    QColor color;
-    QSize box;
-    QRect part;
-    TTextCurve curve;
-    QPointF centre; // the label's centre from the box's corner; curved items only
-    bool operator==(const TItemPixelsKey &o) const
-    {
-        return text == o.text && font == o.font && color == o.color && box == o.box && part == o.part
-            && curve == o.curve && centre == o.centre;
-    }
-};
-size_t qHash(const TItemPixelsKey &key, size_t seed = 0);
-TItemPixelsKey itemPixelsKey(const TLabelView &label, const TLabelView::Item &item);
-// The item's pixels as renderLabelImage draws them, from the box's part.
-TItemPixels labelItemPixels(const TItemPixelsKey &key);
 
 // The label as the surface shows it, at its own W × H pixels: white outside a disc
 // and in its hole, clipped to the label's shape, without the mover's nodes, painted
