@@ -4,6 +4,7 @@
 #include "document/paths.h"
 #include "output/export.h"
 #include "output/exportrules.h"
+#include "output/painting.h"
 #include "output/render.h"
 #include "picture/apperror.h"
 #include "picture/graphic.h"
@@ -70,9 +71,57 @@ private:
     qint64 mBytes = 0;
 };
 
+// A stretched background scaled once for the whole batch: labels of a series
+// mostly give it the same box, and scaling the photo was a good part of a
+// label's time (and, through the toolkit's own threads, half a second core
+// for one job). Known by the picture (kept here, so no other can take its
+// place), its box and the surface.
+class ScaledPictureCache {
+public:
+    TBoxPixels scaled(const TGraphic &picture, const QRect &box, QSize surface)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            for (const Entry &e : mEntries) {
+                if (e.picture.identity() == picture.identity() && e.box == box && e.surface == surface)
+                    return e.pixels;
+            }
+        }
+        TBoxPixels pixels = stretchedPixels(picture, box, surface);
+        const qint64 bytes = pixels.pixels.sizeInBytes();
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mBytes + bytes > kMaxBytes || mEntries.size() >= kMaxEntries) {
+            mEntries.clear();
+            mBytes = 0;
+        }
+        mEntries.push_back({picture, box, surface, pixels});
+        mBytes += bytes;
+        return pixels;
+    }
+
+private:
+    struct Entry {
+        TGraphic picture;
+        QRect box;
+        QSize surface;
+        TBoxPixels pixels;
+    };
+    static constexpr qint64 kMaxBytes = qint64(64) << 20;
+    static constexpr size_t kMaxEntries = 16;
+    std::mutex mMutex;
+    std::vector<Entry> mEntries;
+    qint64 mBytes = 0;
+};
+
+// What the labels of a batch share.
+struct BatchCaches {
+    PictureCache pictures;
+    ScaledPictureCache scaled;
+};
+
 // One label, read as Open reads it into a window just made (nothing of the
 // labels before it carries over) and written as Export writes it.
-LabelResult exportLabel(const QString &label, const QString &output, const ExportJob &job, PictureCache &pictures)
+LabelResult exportLabel(const QString &label, const QString &output, const ExportJob &job, BatchCaches &caches)
 {
     LabelResult result;
     try {
@@ -83,10 +132,13 @@ LabelResult exportLabel(const QString &label, const QString &output, const Expor
         if (QFileInfo(output).absoluteFilePath() == QFileInfo(label).absoluteFilePath())
             throw AppError(QStringLiteral("The picture would overwrite the label itself"));
         const TOpenedLabel opened = openLabel(label, readLabelFile(label), job.ppi, freshOpenBasis(job.ppi),
-                                              [&](const QString &path) { return pictures.load(path); });
+                                              [&](const QString &path) { return caches.pictures.load(path); });
         result.messages = opened.messages;
-        const TLabelView view = labelView(opened.design, job.ppi);
+        TLabelView view = labelView(opened.design, job.ppi);
         const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
+        if (TLabelView::Picture *p = view.picture ? &*view.picture : nullptr;
+            p && format->encoder && job.sheet.isEmpty() && scaledOnPixels(p->picture, p->box, p->stretch))
+            p->scaled = caches.scaled.scaled(p->picture, p->box, view.geometry.size);
         writePictureFile(output, job.sheet.isEmpty() ? format->write(view)
                                                      : renderSheetPdf(view, *sheetStock(job.sheet), job.positions));
     } catch (const AppError &e) {
@@ -330,7 +382,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
 
     // Workers take the labels in order; what each says is told in the labels'
     // order, whole lines, as each one's turn comes.
-    PictureCache pictures;
+    BatchCaches caches;
     std::vector<LabelResult> results(static_cast<size_t>(total));
     std::vector<bool> done(size_t(total), false);
     std::mutex mutex;
@@ -340,7 +392,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         for (int i; (i = next++) < total;) {
             if (!claimed[size_t(i)])
                 continue;
-            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job, pictures);
+            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job, caches);
             const std::lock_guard<std::mutex> lock(mutex);
             results[size_t(i)] = std::move(r);
             done[size_t(i)] = true;
@@ -372,7 +424,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             finished.wait(lock, [&] { return bool(done[size_t(i)]); });
             r = std::move(results[size_t(i)]);
         } else {
-            r = exportLabel(labels[size_t(i)], output, job, pictures);
+            r = exportLabel(labels[size_t(i)], output, job, caches);
         }
         for (const QString &message : std::as_const(r.messages))
             sayOfLabel(message);

@@ -193,8 +193,21 @@ TBoxPixels scalePicture(const QImage &source, QSize boxSize, const QRect &shown,
     return out;
 }
 
+bool scaledOnPixels(const TGraphic &picture, const QRect &box, bool stretch)
+{
+    return stretch && !picture.isEmpty() && !picture.isDrawing() && box.width() > 0 && box.height() > 0;
+}
+
+TBoxPixels stretchedPixels(const TGraphic &picture, const QRect &box, QSize surface)
+{
+    const QRect part = pixelBoxPart(box, surface);
+    if (part.isEmpty())
+        return {};
+    return scalePicture(picture.image(), box.size(), part, surface);
+}
+
 void paintPicture(QPainter &painter, const TGraphic &picture, const QRect &box, bool stretch, QSize surface,
-                  bool ownResolution)
+                  bool ownResolution, const TBoxPixels *scaled)
 {
     if (picture.isEmpty() || box.width() <= 0 || box.height() <= 0)
         return;
@@ -209,11 +222,10 @@ void paintPicture(QPainter &painter, const TGraphic &picture, const QRect &box, 
         picture.draw(painter, box);
         return;
     }
-    const QRect part = pixelBoxPart(box, surface);
-    if (part.isEmpty())
-        return;
-    const TBoxPixels scaled = scalePicture(picture.image(), box.size(), part, surface);
-    painter.drawImage(box.topLeft() + scaled.part.topLeft(), scaled.pixels);
+    const TBoxPixels own = scaled ? TBoxPixels() : stretchedPixels(picture, box, surface);
+    const TBoxPixels &pixels = scaled ? *scaled : own;
+    if (!pixels.pixels.isNull())
+        painter.drawImage(box.topLeft() + pixels.part.topLeft(), pixels.pixels);
 }
 
 } // namespace sleevo

@@ -72,11 +72,19 @@ struct TBoxPixels {
 // and the margin keptBoxPart adds to it (empty when there is no memory for it).
 TBoxPixels scalePicture(const QImage &source, QSize boxSize, const QRect &shown, QSize surface);
 
+// Whether paintPicture draws the picture on pixels from pixels it scales: a
+// stretched photo.
+bool scaledOnPixels(const TGraphic &picture, const QRect &box, bool stretch);
+// Those pixels: the part of the box over the surface, scaled by scalePicture
+// (nothing when no part shows).
+TBoxPixels stretchedPixels(const TGraphic &picture, const QRect &box, QSize surface);
+
 // The background picture in its box on the label (surface W × H): at its natural
 // size from the box's corner and cut at the box, or stretched to the box. For
-// pixels a stretched photo is scaled by scalePicture; with ownResolution (finer
-// targets) it is drawn from its own pixels.
+// pixels a stretched photo is scaled by scalePicture, or drawn from scaled when
+// given (its stretchedPixels, made once for labels that share them); with
+// ownResolution (finer targets) it is drawn from its own pixels.
 void paintPicture(QPainter &painter, const TGraphic &picture, const QRect &box, bool stretch, QSize surface,
-                  bool ownResolution);
+                  bool ownResolution, const TBoxPixels *scaled = nullptr);
 
 } // namespace sleevo

@@ -85,7 +85,8 @@ void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing, TPictureS
         if (drawing == Drawing::PrintVectors && !picture.picture.isDrawing())
             paintPictureShown(p, picture.picture.image(), picture.box, picture.stretch, strips);
         else
-            paintPicture(p, picture.picture, picture.box, picture.stretch, g.size, vector);
+            paintPicture(p, picture.picture, picture.box, picture.stretch, g.size, vector,
+                         picture.scaled ? &*picture.scaled : nullptr);
     }
     const QPointF centre = labelCentre(g.size);
     for (const TLabelView::Item &item : label.items) {
@@ -121,7 +122,7 @@ TLabelView labelView(const TDesign &design, int ppi)
     label.geometry = labelGeometry(design.type, ppi);
     const TBackground &b = design.background;
     if (b.shown)
-        label.picture = TLabelView::Picture{b.picture, b.box, b.stretch};
+        label.picture = TLabelView::Picture{b.picture, b.box, b.stretch, std::nullopt};
     std::vector<const TDesignItem *> bySlot;
     for (const TDesignItem &item : design.items)
         bySlot.push_back(&item);

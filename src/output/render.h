@@ -2,6 +2,7 @@
 
 #include "document/curvedtext.h"
 #include "document/labelgeometry.h"
+#include "output/painting.h"
 #include "picture/graphic.h"
 
 #include <QByteArray>
@@ -27,6 +28,8 @@ struct TLabelView {
         TGraphic picture;
         QRect box;
         bool stretch = false;
+        // Its stretchedPixels when made beforehand (labels of a batch share them).
+        std::optional<TBoxPixels> scaled = std::nullopt;
     };
     struct Item {
         QString text;

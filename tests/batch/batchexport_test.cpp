@@ -319,6 +319,69 @@ TEST_F(BatchExportTest, JobsWriteTheSameInTheLabelsOrder)
     }
 }
 
+// A batch keeps what its labels share (a background scaled to its box, items'
+// pixels, measured texts): labels alike but for one value each come out of one
+// batch, with one job or more, as each comes out alone.
+TEST_F(BatchExportTest, LabelsAlikeButForOneValueAsEachAlone)
+{
+    const QString photo = writeFile(path("photo.jpg"), encodeWithQt(photoLike(320, 240), "JPG"));
+    const QString other = writeFile(path("other.jpg"), encodeWithQt(photoLike(320, 240).mirrored(), "JPG"));
+    const auto labelText = [&](const QString &picture, const QString &box, const QString &item) {
+        return QStringLiteral("[type]\ntype=2\n[background]\nvisible=1\nimage=%1\nstretch=1\nautosize=0\n%2"
+                              "[textline]\ncount=2\n[textline0]\ntext=Same & more\nleft=40\ntop=30\n"
+                              "fontname=DejaVu Sans\nfontsize=12\n[textline1]\n%3")
+            .arg(picture, box, item);
+    };
+    const QString box = QStringLiteral("left=10\ntop=20\nwidth=300\nheight=200\n");
+    const QString item = QStringLiteral("text=Side A\nleft=120\ntop=200\nfontname=DejaVu Serif\nfontsize=14\n");
+    struct Variant {
+        const char *name;
+        QString text;
+    };
+    const Variant variants[] = {
+        {"base", labelText(photo, box, item)},
+        {"another picture", labelText(other, box, item)},
+        {"the box moved", labelText(photo, QStringLiteral("left=30\ntop=5\nwidth=300\nheight=200\n"), item)},
+        {"a wider box", labelText(photo, QStringLiteral("left=10\ntop=20\nwidth=310\nheight=200\n"), item)},
+        {"a colour", labelText(photo, box, item + "fontcolor=255\n")},
+        {"bold", labelText(photo, box, item + "fontbold=1\n")},
+        {"a size", labelText(photo, box, QString(item).replace("fontsize=14", "fontsize=15"))},
+        {"a face", labelText(photo, box, QString(item).replace("DejaVu Serif", "DejaVu Sans Mono"))},
+        {"a text", labelText(photo, box, QString(item).replace("Side A", "Side B"))},
+        {"moved", labelText(photo, box, QString(item).replace("left=120", "left=121"))},
+        {"a box of its own", labelText(photo, box, item + "autosize=0\nwidth=45\nheight=19\n")},
+        {"along the top", labelText(photo, box, item + "curve=1\n")},
+        {"along the top, moved", labelText(photo, box, QString(item).replace("top=200", "top=20") + "curve=1\n")},
+        {"along the bottom", labelText(photo, box, item + "curve=2\n")},
+        {"off the edge", labelText(photo, box, QString(item).replace("left=120", "left=-20"))},
+    };
+    QStringList labels;
+    for (size_t i = 0; i < std::size(variants); ++i)
+        labels << label(QStringLiteral("v%1.lbl").arg(i), variants[i].text.toUtf8());
+    for (const char *format : {"png", "bmp"}) {
+        for (const int jobs : {1, 2}) {
+            const QString batch = path(QStringLiteral("batch-%1-%2").arg(format).arg(jobs));
+            const ExportRun run = runExport(QStringList{"--jobs", QString::number(jobs), "--format", format,
+                                                        "--output-dir", batch} + labels);
+            ASSERT_EQ(run.status, 0) << run.err.toStdString();
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                SCOPED_TRACE(std::string(variants[i].name) + ", " + format + ", jobs " + std::to_string(jobs));
+                const QString alone = path(QStringLiteral("alone-%1.%2").arg(i).arg(format));
+                if (jobs == 1) {
+                    ASSERT_EQ(runExport({labels[i], alone}).status, 0);
+                }
+                const QByteArray mine = bytesOf(batch + QStringLiteral("/v%1.%2").arg(i).arg(format));
+                ASSERT_FALSE(mine.isEmpty());
+                EXPECT_TRUE(mine == bytesOf(alone));
+            }
+        }
+    }
+    // The variants differ where they should: none is the base's picture.
+    for (qsizetype i = 1; i < labels.size(); ++i)
+        EXPECT_FALSE(bytesOf(path(QStringLiteral("alone-%1.png").arg(i))) == bytesOf(path("alone-0.png")))
+            << variants[i].name;
+}
+
 TEST(BatchExport, HelpAndVersionGoToStandardOutput)
 {
     const ExportRun help = runExport({"-h"});
