@@ -43,11 +43,14 @@ int main(int argc, char **argv)
     }
     QApplication::processEvents();
 
-    // One step: an item moved by a drag, 30 pixels across.
+    // One step: an item moved by a drag. A click first makes it the current
+    // entry, so the step changes its box alone.
     TItemLabel *item = state(form).ItemSlots[50];
     const QPoint to = item->pos() + QPoint(30, 20);
     const QPoint at = item->mapToGlobal(QPoint(5, 5));
     bench.cursor->position = at;
+    sendMouse(item, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(item, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     sendMouse(item, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     bench.cursor->position = at + QPoint(30, 20);
     sendMouse(item, QEvent::MouseMove, bench.cursor->position, Qt::NoButton, Qt::LeftButton);
