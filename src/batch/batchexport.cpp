@@ -26,13 +26,6 @@ namespace sleevo {
 
 namespace {
 
-// What exporting one label came to: what was said on the way, in order, and
-// the failure's report text (empty when the picture was written).
-struct LabelResult {
-    QStringList messages;
-    QString failure;
-};
-
 // Pictures decoded once for the whole batch: labels of a series mostly share
 // their background (batchexport_bench: the decode was most of a JPEG label's
 // time). A picture is known by its path, size and time of change; one that
@@ -352,8 +345,14 @@ QString batchOutputName(const QString &folder, const QString &label, const QStri
     return QDir(folder).filePath(QFileInfo(label).completeBaseName() + extension);
 }
 
+int exportJobCount(const ExportJob &job)
+{
+    return std::clamp(job.jobs > 0 ? job.jobs : int(std::thread::hardware_concurrency()), 1,
+                      std::max(int(job.labels.size()), 1));
+}
+
 int runExportJob(const ExportJob &job, const std::function<void(const QString &)> &say,
-                 const std::function<void(int, int, const QString &)> &progress)
+                 const std::function<void(int, int, const QString &)> &progress, ExportWorkers workers)
 {
     int status = 0;
     // Every name made whole first: what the labels name is read from the
@@ -381,30 +380,49 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
     }
 
     // Workers take the labels in order; what each says is told in the labels'
-    // order, whole lines, as each one's turn comes.
+    // order, whole lines, as each one's turn comes. The first works in this
+    // process; each other is a process of its own, so that no two wait on each
+    // other's fonts.
     BatchCaches caches;
     std::vector<LabelResult> results(static_cast<size_t>(total));
     std::vector<bool> done(size_t(total), false);
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<int> next{0};
+    const auto tell = [&](int i, LabelResult r) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        results[size_t(i)] = std::move(r);
+        done[size_t(i)] = true;
+        finished.notify_all();
+    };
     const auto work = [&] {
+        for (int i; (i = next++) < total;) {
+            if (claimed[size_t(i)])
+                tell(i, exportLabel(labels[size_t(i)], outputs[size_t(i)], job, caches));
+        }
+    };
+    // A worker that stops fails the label it had; the others take the rest.
+    const auto workElsewhere = [&](ExportWorker &worker) {
         for (int i; (i = next++) < total;) {
             if (!claimed[size_t(i)])
                 continue;
-            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job, caches);
-            const std::lock_guard<std::mutex> lock(mutex);
-            results[size_t(i)] = std::move(r);
-            done[size_t(i)] = true;
-            finished.notify_all();
+            if (std::optional<LabelResult> r = worker.exportLabel(labels[size_t(i)], outputs[size_t(i)])) {
+                tell(i, std::move(*r));
+            } else {
+                tell(i, LabelResult{{}, errorReportText(worker.stopped())});
+                return;
+            }
         }
     };
-    const int jobs = std::clamp(job.jobs > 0 ? job.jobs : int(std::thread::hardware_concurrency()), 1,
-                                std::max(total, 1));
+    const int jobs = exportJobCount(job);
     // One job: this thread exports each label in its turn.
-    std::vector<std::thread> workers;
-    for (int w = 0; jobs > 1 && w < jobs; ++w)
-        workers.emplace_back(work);
+    std::vector<std::thread> threads;
+    for (int t = 0; jobs > 1 && t < jobs; ++t) {
+        if (t > 0 && size_t(t) <= workers.size())
+            threads.emplace_back(workElsewhere, std::ref(*workers[size_t(t - 1)]));
+        else
+            threads.emplace_back(work);
+    }
 
     QSet<QString> written;
     for (int i = 0; i < total; ++i) {
@@ -419,7 +437,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             continue;
         }
         LabelResult r;
-        if (claimed[size_t(i)] && !workers.empty()) {
+        if (claimed[size_t(i)] && !threads.empty()) {
             std::unique_lock<std::mutex> lock(mutex);
             finished.wait(lock, [&] { return bool(done[size_t(i)]); });
             r = std::move(results[size_t(i)]);
@@ -435,9 +453,17 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             status = 1;
         }
     }
-    for (std::thread &w : workers)
-        w.join();
+    for (std::thread &t : threads)
+        t.join();
     return status;
+}
+
+int serveExportJob(const ExportJob &job, int fd)
+{
+    BatchCaches caches;
+    return serveExportRequests(fd, [&](const QString &label, const QString &output) {
+        return exportLabel(label, output, job, caches);
+    });
 }
 
 } // namespace sleevo
