@@ -111,12 +111,16 @@ bool decodeResult(const QByteArray &bytes, LabelResult &result)
     return decoded(bytes, [&](QDataStream &in) { in >> result.messages >> result.failure; });
 }
 
-int serveExportRequests(int fd, const std::function<LabelResult(const QString &, const QString &)> &exportOne)
+int serveExportRequests(int fd,
+                        const std::function<void(const QString &, const QString &, const ExportReply &)> &exportOne)
 {
+    // A reply that cannot go means the parent is gone: the next read ends it.
+    const ExportReply reply = [fd](const LabelResult &result) { writeFrame(fd, encodeResult(result)); };
     for (QByteArray frame; readFrame(fd, frame);) {
         QString label, output;
-        if (!decodeRequest(frame, label, output) || !writeFrame(fd, encodeResult(exportOne(label, output))))
+        if (!decodeRequest(frame, label, output))
             return 1;
+        exportOne(label, output, reply);
     }
     // The parent closed its end: the batch is done.
     return 0;
@@ -186,11 +190,16 @@ int ExportWorker::waitForEnd()
     return *mStatus;
 }
 
-std::optional<LabelResult> ExportWorker::exportLabel(const QString &label, const QString &output)
+bool ExportWorker::ask(const QString &label, const QString &output)
+{
+    return writeFrame(mFd, encodeRequest(label, output));
+}
+
+std::optional<LabelResult> ExportWorker::answer()
 {
     QByteArray frame;
     LabelResult result;
-    if (writeFrame(mFd, encodeRequest(label, output)) && readFrame(mFd, frame) && decodeResult(frame, result))
+    if (readFrame(mFd, frame) && decodeResult(frame, result))
         return result;
     return std::nullopt;
 }

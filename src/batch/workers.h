@@ -35,9 +35,13 @@ bool decodeRequest(const QByteArray &bytes, QString &label, QString &output);
 QByteArray encodeResult(const LabelResult &result);
 bool decodeResult(const QByteArray &bytes, LabelResult &result);
 
-// A worker's side: exports each label asked on fd until the parent closes it.
-// Returns the exit status: 0 at a clean end, 1 when the stream broke.
-int serveExportRequests(int fd, const std::function<LabelResult(const QString &label, const QString &output)> &exportOne);
+// A worker's side: hands each label asked on fd to exportOne, with the reply
+// that tells the parent what it came to (from any thread, in the order asked),
+// until the parent closes its end. Returns the exit status: 0 at a clean end,
+// 1 when the stream broke.
+using ExportReply = std::function<void(const LabelResult &)>;
+int serveExportRequests(int fd,
+                        const std::function<void(const QString &label, const QString &output, const ExportReply &)> &exportOne);
 
 // The parent's side of one worker.
 class ExportWorker {
@@ -50,9 +54,10 @@ public:
     ExportWorker(const ExportWorker &) = delete;
     ExportWorker &operator=(const ExportWorker &) = delete;
 
-    // One label exported by the worker; none when it stopped on the way, and
-    // then stopped() says how.
-    std::optional<LabelResult> exportLabel(const QString &label, const QString &output);
+    // Asks the worker to export a label; it answers in the order asked. The
+    // answer is none when it stopped on the way, and then stopped() says how.
+    bool ask(const QString &label, const QString &output);
+    std::optional<LabelResult> answer();
     QString stopped();
     pid_t pid() const { return mPid; }
 

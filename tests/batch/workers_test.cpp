@@ -101,23 +101,35 @@ TEST(ExportWorkerFrames, GoWholeAndBrokenStreamsFail)
     EXPECT_FALSE(writeFrame(s.ends[0], QByteArray(100000, 'x')));
 }
 
-// A worker serves until its parent closes the socket; a request it cannot read
-// ends it with status 1.
+// A worker serves until its parent closes the socket, answering in the order
+// asked even when it answers from elsewhere; a request it cannot read ends it
+// with status 1.
 TEST(ExportWorkerFrames, WorkerServesUntilTheSocketCloses)
 {
     SocketPair s;
     QStringList asked;
     int status = -1;
     std::thread worker([&] {
-        status = serveExportRequests(s.ends[1], [&](const QString &label, const QString &output) {
+        std::vector<std::thread> answering;
+        status = serveExportRequests(s.ends[1], [&](const QString &label, const QString &output, const ExportReply &reply) {
             asked << label + u'>' + output;
-            return LabelResult{{label}, output == QLatin1String("bad") ? QStringLiteral("No.") : QString()};
+            // Answered from a thread of its own, as the file writer answers.
+            if (!answering.empty())
+                answering.back().join();
+            answering.emplace_back([=] {
+                reply(LabelResult{{label}, output == QLatin1String("bad") ? QStringLiteral("No.") : QString()});
+            });
         });
+        for (std::thread &t : answering) {
+            if (t.joinable())
+                t.join();
+        }
     });
     QByteArray frame;
     LabelResult r;
-    for (const char *output : {"good", "bad"}) {
+    for (const char *output : {"good", "bad"})
         ASSERT_TRUE(writeFrame(s.ends[0], encodeRequest(QStringLiteral("l"), QString::fromLatin1(output))));
+    for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(readFrame(s.ends[0], frame));
         ASSERT_TRUE(decodeResult(frame, r));
         EXPECT_EQ(r.messages, QStringList{QStringLiteral("l")});
@@ -129,9 +141,9 @@ TEST(ExportWorkerFrames, WorkerServesUntilTheSocketCloses)
     EXPECT_EQ(asked, (QStringList{QStringLiteral("l>good"), QStringLiteral("l>bad")}));
 
     SocketPair t;
-    std::thread broken([&] { status = serveExportRequests(t.ends[1], [](const QString &, const QString &) {
-                                 return LabelResult{};
-                             }); });
+    std::thread broken([&] {
+        status = serveExportRequests(t.ends[1], [](const QString &, const QString &, const ExportReply &) {});
+    });
     ASSERT_TRUE(writeFrame(t.ends[0], QByteArray("not a request")));
     broken.join();
     EXPECT_EQ(status, 1);
@@ -163,30 +175,34 @@ TEST_F(ExportWorkerTest, ExportsAsThisProcessAndOneThatStopsFailsItsLabelOnly)
     const QStringList commandLine = QStringList{"--jobs", "2", "--format", "bmp", "--output-dir", path("there")} + labels;
     ExportWorkers workers = startExportWorkers(QStringLiteral(SLEEVO_EXPORT_PROGRAM), commandLine, 1);
     ASSERT_EQ(workers.size(), 1u);
+    for (int i : {0, 5})
+        ASSERT_TRUE(workers[0]->ask(labels[i], path(QStringLiteral("worker%1.bmp").arg(i))));
     for (int i : {0, 5}) {
-        const QString output = path(QStringLiteral("worker%1.bmp").arg(i));
-        const std::optional<LabelResult> r = workers[0]->exportLabel(labels[i], output);
+        const std::optional<LabelResult> r = workers[0]->answer();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->failure, QString());
-        EXPECT_EQ(bytesOf(output), bytesOf(path(QStringLiteral("here/l%1.bmp").arg(i))));
+        EXPECT_EQ(bytesOf(path(QStringLiteral("worker%1.bmp").arg(i))), bytesOf(path(QStringLiteral("here/l%1.bmp").arg(i))));
     }
     // A label it cannot read is a label failed, not a worker gone.
-    std::optional<LabelResult> missing = workers[0]->exportLabel(path("none.lbl"), path("none.bmp"));
+    ASSERT_TRUE(workers[0]->ask(path("none.lbl"), path("none.bmp")));
+    const std::optional<LabelResult> missing = workers[0]->answer();
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->failure.isEmpty());
 
-    // Stopped from outside: the label it is asked next fails, with how it stopped.
+    // Stopped from outside: the labels it is asked next fail, with how it stopped.
     ASSERT_EQ(::kill(workers[0]->pid(), SIGKILL), 0);
     job.jobs = 2;
     job.outputDir = path("there");
     said.clear();
     const int status = runExportJob(job, say, {}, std::move(workers));
-    ASSERT_LE(said.size(), 1);
-    EXPECT_EQ(status, said.size());
+    ASSERT_LE(said.size(), 2);
+    for (const QString &line : said)
+        EXPECT_TRUE(line.endsWith(QStringLiteral(": The export stopped unexpectedly (signal 9)"))) << line.toStdString();
+    EXPECT_EQ(status, said.isEmpty() ? 0 : 1);
     for (int i = 0; i < 8; ++i) {
         const QString name = QStringLiteral("/l%1.bmp").arg(i);
-        if (!said.isEmpty() && said[0].startsWith(labels[i] + QStringLiteral(": "))) {
-            EXPECT_EQ(said[0], labels[i] + QStringLiteral(": The export stopped unexpectedly (signal 9)"));
+        const QString failed = labels[i] + QStringLiteral(": The export stopped unexpectedly (signal 9)");
+        if (said.contains(failed)) {
             EXPECT_FALSE(QFile::exists(path("there") + name));
         } else {
             EXPECT_EQ(bytesOf(path("there") + name), bytesOf(path("here") + name)) << name.toStdString();
