@@ -48,10 +48,10 @@ QString batchOutputName(const QString &folder, const QString &label, const QStri
 int exportJobCount(const ExportJob &job);
 
 // Exports every label of job. Each message goes to say as "LABEL: message";
-// progress (when given) hears of each label before it is read. Jobs beyond the
-// first go to workers while there are some, and are threads of this process
-// after. Returns the exit status: 0 when every picture was written, 1 when any
-// was not.
+// progress (when given) hears of each label as its turn to be told comes. Jobs
+// beyond the first go to workers while there are some, and are threads of
+// this process after. Returns the exit status: 0 when every picture was
+// written, 1 when any was not.
 int runExportJob(const ExportJob &job, const std::function<void(const QString &)> &say,
                  const std::function<void(int done, int total, const QString &label)> &progress = {},
                  ExportWorkers workers = {});
