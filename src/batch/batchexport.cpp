@@ -18,20 +18,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
 namespace sleevo {
 
 namespace {
-
-// What exporting one label came to: what was said on the way, in order, and
-// the failure's report text (empty when the picture was written).
-struct LabelResult {
-    QStringList messages;
-    QString failure;
-};
 
 // Pictures decoded once for the whole batch: labels of a series mostly share
 // their background (batchexport_bench: the decode was most of a JPEG label's
@@ -119,12 +114,35 @@ struct BatchCaches {
     ScaledPictureCache scaled;
 };
 
-// One label, read as Open reads it into a window just made (nothing of the
-// labels before it carries over) and written as Export writes it.
-LabelResult exportLabel(const QString &label, const QString &output, const ExportJob &job, BatchCaches &caches)
+// A label drawn and encoded, not yet written.
+struct DrawnLabel {
+    QString output;
+    QByteArray bytes;
+    LabelResult result; // what was said; a failure when it went no further
+};
+
+// What a failure in f comes to, as the label's report text; empty for none.
+template <typename F>
+QString failureOf(F f)
 {
-    LabelResult result;
     try {
+        f();
+    } catch (const AppError &e) {
+        return errorReportText(e.message());
+    } catch (const std::bad_alloc &) {
+        return errorReportText(QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        return errorReportText(QString::fromLocal8Bit(e.what()));
+    }
+    return {};
+}
+
+// One label, read as Open reads it into a window just made (nothing of the
+// labels before it carries over) and drawn as Export draws it.
+DrawnLabel drawLabel(const QString &label, const QString &output, const ExportJob &job, BatchCaches &caches)
+{
+    DrawnLabel drawn{output, {}, {}};
+    drawn.result.failure = failureOf([&] {
         // A command line may name a folder, a pipe, a file without read
         // permission or nothing at all: each fails the label rather than export a
         // blank one or wait for ever.
@@ -133,23 +151,78 @@ LabelResult exportLabel(const QString &label, const QString &output, const Expor
             throw AppError(QStringLiteral("The picture would overwrite the label itself"));
         const TOpenedLabel opened = openLabel(label, readLabelFile(label), job.ppi, freshOpenBasis(job.ppi),
                                               [&](const QString &path) { return caches.pictures.load(path); });
-        result.messages = opened.messages;
+        drawn.result.messages = opened.messages;
         TLabelView view = labelView(opened.design, job.ppi);
         const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
         if (TLabelView::Picture *p = view.picture ? &*view.picture : nullptr;
             p && format->encoder && job.sheet.isEmpty() && scaledOnPixels(p->picture, p->box, p->stretch))
             p->scaled = caches.scaled.scaled(p->picture, p->box, view.geometry.size);
-        writePictureFile(output, job.sheet.isEmpty() ? format->write(view)
-                                                     : renderSheetPdf(view, *sheetStock(job.sheet), job.positions));
-    } catch (const AppError &e) {
-        result.failure = errorReportText(e.message());
-    } catch (const std::bad_alloc &) {
-        result.failure = errorReportText(QStringLiteral("Out of memory"));
-    } catch (const std::exception &e) {
-        result.failure = errorReportText(QString::fromLocal8Bit(e.what()));
-    }
-    return result;
+        drawn.bytes = job.sheet.isEmpty() ? format->write(view)
+                                          : renderSheetPdf(view, *sheetStock(job.sheet), job.positions);
+    });
+    return drawn;
 }
+
+// Writes a drawn label as Export writes it: what the label came to.
+LabelResult writeLabel(DrawnLabel drawn)
+{
+    if (drawn.result.failure.isEmpty())
+        drawn.result.failure = failureOf([&] { writePictureFile(drawn.output, drawn.bytes); });
+    return std::move(drawn.result);
+}
+
+// Writes drawn labels on a thread of its own, so that the next label is drawn
+// while the disk takes the last (a file is synced before it counts as
+// written). One label at a time; each one's result goes to its done, in order.
+class WriteBehind {
+public:
+    using Done = std::function<void(const LabelResult &)>;
+
+    WriteBehind() : mThread([this] { run(); }) {}
+    ~WriteBehind()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mEnd = true;
+        }
+        mChanged.notify_all();
+        mThread.join();
+    }
+    WriteBehind(const WriteBehind &) = delete;
+    WriteBehind &operator=(const WriteBehind &) = delete;
+
+    // Waits while the label before is still being written.
+    void write(DrawnLabel drawn, Done done)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return !mWaiting; });
+        mWaiting.emplace(std::move(drawn), std::move(done));
+        mChanged.notify_all();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mChanged.wait(lock, [&] { return mWaiting || mEnd; });
+            if (!mWaiting)
+                return;
+            auto [drawn, done] = std::move(*mWaiting);
+            lock.unlock();
+            done(writeLabel(std::move(drawn)));
+            lock.lock();
+            mWaiting.reset();
+            mChanged.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::optional<std::pair<DrawnLabel, Done>> mWaiting; // being written, or about to be
+    bool mEnd = false;
+    std::thread mThread; // last: it starts with the rest made
+};
 
 QString absolute(const QString &path)
 {
@@ -352,8 +425,14 @@ QString batchOutputName(const QString &folder, const QString &label, const QStri
     return QDir(folder).filePath(QFileInfo(label).completeBaseName() + extension);
 }
 
+int exportJobCount(const ExportJob &job)
+{
+    return std::clamp(job.jobs > 0 ? job.jobs : int(std::thread::hardware_concurrency()), 1,
+                      std::max(int(job.labels.size()), 1));
+}
+
 int runExportJob(const ExportJob &job, const std::function<void(const QString &)> &say,
-                 const std::function<void(int, int, const QString &)> &progress)
+                 const std::function<void(int, int, const QString &)> &progress, ExportWorkers workers)
 {
     int status = 0;
     // Every name made whole first: what the labels name is read from the
@@ -380,31 +459,67 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         firstOf.insert(outputs.back(), i);
     }
 
-    // Workers take the labels in order; what each says is told in the labels'
-    // order, whole lines, as each one's turn comes.
+    // Jobs take the labels in order; what each says is told in the labels'
+    // order, whole lines, as each one's turn comes. The first works in this
+    // process; each other is a process of its own, so that no two wait on each
+    // other's fonts.
     BatchCaches caches;
     std::vector<LabelResult> results(static_cast<size_t>(total));
     std::vector<bool> done(size_t(total), false);
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<int> next{0};
-    const auto work = [&] {
+    const auto take = [&] {
         for (int i; (i = next++) < total;) {
-            if (!claimed[size_t(i)])
-                continue;
-            LabelResult r = exportLabel(labels[size_t(i)], outputs[size_t(i)], job, caches);
-            const std::lock_guard<std::mutex> lock(mutex);
-            results[size_t(i)] = std::move(r);
-            done[size_t(i)] = true;
-            finished.notify_all();
+            if (claimed[size_t(i)])
+                return i;
+        }
+        return -1;
+    };
+    const auto tell = [&](int i, const LabelResult &r) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        results[size_t(i)] = r;
+        done[size_t(i)] = true;
+        finished.notify_all();
+    };
+    const auto work = [&] {
+        WriteBehind writer;
+        for (int i; (i = take()) >= 0;) {
+            writer.write(drawLabel(labels[size_t(i)], outputs[size_t(i)], job, caches),
+                         [&tell, i](const LabelResult &r) { tell(i, r); });
         }
     };
-    const int jobs = std::clamp(job.jobs > 0 ? job.jobs : int(std::thread::hardware_concurrency()), 1,
-                                std::max(total, 1));
-    // One job: this thread exports each label in its turn.
-    std::vector<std::thread> workers;
-    for (int w = 0; jobs > 1 && w < jobs; ++w)
-        workers.emplace_back(work);
+    // Two labels asked at a time, so the worker draws the next while it writes
+    // the last. A worker that stops fails the labels it had; the others take
+    // the rest.
+    const auto workElsewhere = [&](ExportWorker &worker) {
+        std::deque<int> asked;
+        for (;;) {
+            for (int i; asked.size() < 2 && (i = take()) >= 0;) {
+                asked.push_back(i);
+                if (!worker.ask(labels[size_t(i)], outputs[size_t(i)]))
+                    break;
+            }
+            if (asked.empty())
+                return;
+            const std::optional<LabelResult> r = worker.answer();
+            if (!r) {
+                const LabelResult failed{{}, errorReportText(worker.stopped())};
+                for (const int i : asked)
+                    tell(i, failed);
+                return;
+            }
+            tell(asked.front(), *r);
+            asked.pop_front();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < exportJobCount(job); ++t) {
+        if (t > 0 && size_t(t) <= workers.size())
+            threads.emplace_back(workElsewhere, std::ref(*workers[size_t(t - 1)]));
+        else
+            threads.emplace_back(work);
+    }
 
     QSet<QString> written;
     for (int i = 0; i < total; ++i) {
@@ -419,12 +534,12 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             continue;
         }
         LabelResult r;
-        if (claimed[size_t(i)] && !workers.empty()) {
+        if (claimed[size_t(i)]) {
             std::unique_lock<std::mutex> lock(mutex);
             finished.wait(lock, [&] { return bool(done[size_t(i)]); });
             r = std::move(results[size_t(i)]);
         } else {
-            r = exportLabel(labels[size_t(i)], output, job, caches);
+            r = writeLabel(drawLabel(labels[size_t(i)], output, job, caches));
         }
         for (const QString &message : std::as_const(r.messages))
             sayOfLabel(message);
@@ -435,9 +550,18 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             status = 1;
         }
     }
-    for (std::thread &w : workers)
-        w.join();
+    for (std::thread &t : threads)
+        t.join();
     return status;
+}
+
+int serveExportJob(const ExportJob &job, int fd)
+{
+    BatchCaches caches;
+    WriteBehind writer;
+    return serveExportRequests(fd, [&](const QString &label, const QString &output, const ExportReply &reply) {
+        writer.write(drawLabel(label, output, job, caches), reply);
+    });
 }
 
 } // namespace sleevo

@@ -3,6 +3,8 @@
 // sleevo-export: labels exported without a window, each read as Open reads it
 // and written as Export writes it.
 
+#include "batch/workers.h"
+
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -42,10 +44,20 @@ QString exportVersionText();
 // folder, with the format's extension.
 QString batchOutputName(const QString &folder, const QString &label, const QString &extension);
 
+// How many labels job exports at once.
+int exportJobCount(const ExportJob &job);
+
 // Exports every label of job. Each message goes to say as "LABEL: message";
-// progress (when given) hears of each label before it is read. Returns the exit
-// status: 0 when every picture was written, 1 when any was not.
+// progress (when given) hears of each label as its turn to be told comes. Jobs
+// beyond the first go to workers while there are some, and are threads of
+// this process after. Returns the exit status: 0 when every picture was
+// written, 1 when any was not.
 int runExportJob(const ExportJob &job, const std::function<void(const QString &)> &say,
-                 const std::function<void(int done, int total, const QString &label)> &progress = {});
+                 const std::function<void(int done, int total, const QString &label)> &progress = {},
+                 ExportWorkers workers = {});
+
+// A worker's part of a batch: exports each label its parent asks on fd, by
+// job's settings, until the parent closes it. Returns the exit status.
+int serveExportJob(const ExportJob &job, int fd);
 
 } // namespace sleevo

@@ -60,6 +60,9 @@ QStringList argumentsOf(int argc, char *argv[])
     return args;
 }
 
+// Workers are this very program, whatever its name on the way to it.
+const QString kThisProgram = QStringLiteral("/proc/self/exe");
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -83,6 +86,13 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // Each job beyond the first is a worker process, started before this one's
+    // toolkit so that theirs starts alongside.
+    const bool worker = qEnvironmentVariableIsSet(sleevo::kExportWorkerVariable);
+    sleevo::ExportWorkers workers;
+    if (!worker && job.action == ExportJob::Action::Export)
+        workers = sleevo::startExportWorkers(kThisProgram, given, sleevo::exportJobCount(job) - 1);
+
     // No screen is needed: the offscreen platform, unless the user chose one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -98,6 +108,13 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A worker of a batch: its parent hands it the labels over standard input.
+    if (worker)
+        return sleevo::serveExportJob(job, STDIN_FILENO);
+    // Toolkit options kept the job from being read before.
+    if (workers.empty())
+        workers = sleevo::startExportWorkers(kThisProgram, given, sleevo::exportJobCount(job) - 1);
+
     const auto say = [](const QString &message) { print(stderr, QStringLiteral("sleevo-export: %1\n").arg(message)); };
     std::function<void(int, int, const QString &)> progress;
     if (job.labels.size() > 1 && isatty(STDERR_FILENO)) {
@@ -105,5 +122,5 @@ int main(int argc, char *argv[])
             print(stderr, QStringLiteral("sleevo-export: [%1/%2] %3\n").arg(done + 1).arg(total).arg(label));
         };
     }
-    return sleevo::runExportJob(job, say, progress);
+    return sleevo::runExportJob(job, say, progress, std::move(workers));
 }

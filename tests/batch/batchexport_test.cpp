@@ -302,15 +302,18 @@ TEST_F(BatchExportTest, JobsWriteTheSameInTheLabelsOrder)
     for (const int jobs : {1, 4}) {
         SCOPED_TRACE(jobs);
         const QString out = path(QStringLiteral("out%1").arg(jobs));
+        // A folder where one picture would go: that label alone fails on writing.
+        ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/l3.bmp")));
         const ExportRun run = runExport(QStringList{"--jobs", QString::number(jobs), "--format", "bmp",
                                                     "--output-dir", out} + labels);
         EXPECT_EQ(run.status, 1);
         if (jobs == 1) {
             said = run.err;
             EXPECT_EQ(run.err.count("can't load"), 4);
-            EXPECT_EQ(run.err.count("\n"), 5);
+            EXPECT_EQ(run.err.count("Cannot create file"), 1);
+            EXPECT_EQ(run.err.count("\n"), 6);
         } else {
-            EXPECT_EQ(run.err, said);
+            EXPECT_EQ(QString(run.err).replace(out + u'/', path("out1/")), said);
         }
         for (int i = 0; i < 12; ++i) {
             const QString name = QStringLiteral("/l%1.bmp").arg(i);
