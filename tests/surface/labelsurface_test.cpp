@@ -234,3 +234,22 @@ TEST_F(LabelSurfaceTest, ItemEditsDoWhatTheSlotDoes)
         }
     }
 }
+
+// A curved auto-size text keeps a box the mover gave it until the label's centre
+// moves: a jewel case is the disc's size, a mini disk is not.
+TEST_F(LabelSurfaceTest, ATypeWithTheSameCentreKeepsACurvedTextsGivenBox)
+{
+    workspace.show();
+    TItemLabel *slot = surface->itemSlots()[3];
+    const QRect given(150, 20, 160, 60);
+    TDesign d;
+    d.items = {text(3, "Round the rim", given, true, TTextCurve::AlongTop)};
+    surface->showItem(slot, d.items[0]);
+    for (int type : {1, 0, 2}) {
+        SCOPED_TRACE(type);
+        changeLabelType(d, type, kPpi);
+        surface->setLabelType(type);
+        EXPECT_EQ(surface->captureItem(slot), d.items[0]);
+        EXPECT_EQ(d.items[0].box == given, type != 2);
+    }
+}
