@@ -43,10 +43,21 @@ int main(int argc, char **argv)
     }
     QApplication::processEvents();
 
-    // One step: an item moved, as a drag leaves it.
+    // One step: an item moved by a drag. A click first makes it the current
+    // entry, so the step changes its box alone.
     TItemLabel *item = state(form).ItemSlots[50];
-    command([&] { item->move(item->x() + 30, item->y() + 20); });
+    const QPoint to = item->pos() + QPoint(30, 20);
+    const QPoint at = item->mapToGlobal(QPoint(5, 5));
+    bench.cursor->position = at;
+    sendMouse(item, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(item, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    sendMouse(item, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    bench.cursor->position = at + QPoint(30, 20);
+    sendMouse(item, QEvent::MouseMove, bench.cursor->position, Qt::NoButton, Qt::LeftButton);
+    sendMouse(item, QEvent::MouseButtonRelease, bench.cursor->position, Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
+    if (item->pos() != to || form.history().undoable() == 0)
+        std::fprintf(stderr, "undo_bench: the drag did not move the item\n");
 
     std::vector<double> undo, redo;
     for (int i = 0; i < 21; ++i) {

@@ -1,8 +1,7 @@
 // Alignment of the checked items: one rule for both axes.
 
 #include "app/sleevoform.h"
-#include "surface/itemlabel.h"
-#include "document/itemrules.h"
+#include "document/itemedits.h"
 
 namespace sleevo {
 
@@ -18,23 +17,15 @@ void TSleevoForm::VerticalRadioGroupClick(QObject *Sender)
 
 void TSleevoForm::AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis)
 {
-    const bool horizontal = axis == Qt::Horizontal;
-
     // 1. Hides the nodes; the groups keep their choice, the sender being one of them.
     FormClick(Sender);
 
-    // 2.-4. The checked items in list order, moved along the axis.
-    const std::vector<TItemLabel *> items = CheckedItems();
-    std::vector<Span> spans;
-    for (const TItemLabel *item : items)
-        spans.push_back(horizontal ? Span{item->x(), item->width()} : Span{item->y(), item->height()});
-    const std::vector<int> positions = alignedPositions(static_cast<AlignChoice>(choice), spans);
-    for (size_t k = 0; k < items.size(); ++k) {
-        TItemLabel *item = items[k];
-        if (horizontal)
-            item->move(positions[k], item->y());
-        else
-            item->move(item->x(), positions[k]);
+    // 2.-4. The checked items in list order, moved along the axis. "None" moves
+    // nothing: it is the groups' reset, which may come while an undo step is
+    // being shown and the list is not yet that step's.
+    if (choice != acNone) {
+        alignItems(mDesign, TextCheckListBox->checkedEntries(), static_cast<AlignChoice>(choice), axis, mPpi);
+        ShowDesign();
     }
 
     // 5. Always, also when nothing moved.

@@ -4,8 +4,8 @@
 #include "surface/labelsurface.h"
 #include "mover/mover.h"
 #include "picture/graphic.h"
+#include "document/labelgeometry.h"
 #include "document/paths.h"
-#include "surface/picture.h"
 #include "document/background.h"
 
 namespace sleevo {
@@ -38,25 +38,26 @@ void TSleevoForm::SelectSpeedButtonClick(QObject *Sender)
     // mode "None" and zoom 10. A picture that fails to load ends the command here,
     // the box in the corner at the old picture's size.
     SetModified();
-    TBackground b = CaptureBackground();
+    TBackground &b = mDesign.background;
     try {
-        selectImage(b, OpenPictureDialog.FileName, Panel3->size());
+        selectImage(b, OpenPictureDialog.FileName, labelSize(mDesign.type, mPpi));
     } catch (...) {
-        Panel3->showPicture(b);
+        ShowBackground();
         throw;
     }
 
     // 13.-15.
     b.shown = true;
-    ShowBackground(b);
-    ImagePath = folderOf(BackgroundFile);
+    ShowBackground();
+    ImagePath = folderOf(b.file);
 }
 
 void TSleevoForm::StretchRadioGroupClick(QObject *Sender)
 {
-    // 1.-2.
+    // 1.-2. The group's entry is the label's mode, also with no picture shown.
     FormClick(Sender);
-    if (Image->isHidden())
+    mDesign.background.stretchMode = StretchRadioGroup->itemIndex();
+    if (!mDesign.background.shown)
         return;
 
     // 3.-5.
@@ -65,17 +66,20 @@ void TSleevoForm::StretchRadioGroupClick(QObject *Sender)
     Mover->SetNodesVisible(false);
 
     // 6.-7. The mode's box, then the zoom back to 10 without rescaling.
-    TBackground b = CaptureBackground();
-    applyStretchMode(b, Panel3->size());
-    ShowBackground(b);
+    applyStretchMode(mDesign.background, labelSize(mDesign.type, mPpi));
+    ShowBackground();
 }
 
 void TSleevoForm::ZoomTrackBarChange(QObject *Sender)
 {
-    // 1.-2.
+    // 1.-2. The bar's position is the label's zoom, also when the picture does
+    // not follow it. Its Tag shows the zoom reference; set to the position, it
+    // moves the bar without rescaling.
     FormClick(Sender);
+    TBackground &b = mDesign.background;
     const int position = ZoomTrackBar->position();
-    if (Image->isHidden() || !ZoomTrackBar->isEnabled() || position == ZoomTrackBar->Tag)
+    b.zoom = position;
+    if (!b.shown || !ZoomTrackBar->isEnabled() || position == ZoomTrackBar->Tag)
         return;
 
     // 3.-4.
@@ -83,9 +87,8 @@ void TSleevoForm::ZoomTrackBarChange(QObject *Sender)
     Mover->SetNodesVisible(false);
 
     // 5.-7. Stretched, relative to the box as it is, whatever made it.
-    TBackground b = CaptureBackground();
     zoomPicture(b, position);
-    ShowBackground(b);
+    ShowBackground();
 }
 
 } // namespace sleevo

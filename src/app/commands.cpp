@@ -2,8 +2,8 @@
 
 #include "app/sleevoform.h"
 #include "mover/mover.h"
+#include "document/background.h"
 #include "document/paths.h"
-#include "surface/picture.h"
 
 #include <QFileInfo>
 
@@ -86,13 +86,8 @@ void TSleevoForm::NewSpeedButtonClick(QObject *Sender)
     // 3. The surface reset through the user's own commands.
     TypeRadioGroup->setItemIndex(0);
     SetLabelType(0);
-    Image->setPicture(TGraphic());
-    Image->move(0, Image->y());
-    Image->setBoxWidth(0);
-    Image->hide();
-    StretchRadioGroup->setItemIndex(0);
-    ZoomTrackBar->Tag = 10;
-    ZoomTrackBar->setPosition(10);
+    clearBackground(mDesign.background);
+    ShowBackground();
     for (int i = 0; i < TextCheckListBox->count(); ++i)
         TextCheckListBox->setChecked(i, true);
     DeleteSpeedButtonClick(NewSpeedButton);

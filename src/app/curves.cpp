@@ -2,8 +2,7 @@
 // the top or under the bottom of the label's circle.
 
 #include "app/sleevoform.h"
-#include "document/itemrules.h"
-#include "surface/itemlabel.h"
+#include "document/itemedits.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -30,14 +29,14 @@ void TSleevoForm::AddCurveChoices(QMenu &menu)
     // The current entry's way shows marked, or the first checked entry's.
     const std::vector<int> checked = list->checkedEntries();
     const int shown = list->itemIndex() >= 0 ? list->itemIndex() : (checked.empty() ? -1 : checked.front());
-    const TItemLabel *item = shown >= 0 ? ItemOfEntry(shown) : nullptr;
+    const TDesignItem *item = shown >= 0 ? &mDesign.items[size_t(shown)] : nullptr;
 
     menu.addSeparator();
     auto *group = new QActionGroup(&menu);
     for (const CurveChoice &choice : kCurveChoices) {
         QAction *action = menu.addAction(QString::fromUtf8(choice.caption));
         action->setCheckable(true);
-        action->setChecked(item && item->curve() == choice.curve);
+        action->setChecked(item && item->curve == choice.curve);
         action->setEnabled(list->count() > 0);
         group->addAction(action);
         const TTextCurve curve = choice.curve;
@@ -51,10 +50,13 @@ void TSleevoForm::CurveClick(QObject *Sender, TTextCurve curve)
     // The checked entries, or the current one, as Font and Color take them.
     if (!SelectionPrelude(Sender))
         return;
-    for (TItemLabel *item : CheckedItems()) {
-        if (item->text() != LineText())
-            item->setCurve(curve);
+    const TItemFrame frame = itemFrame(mDesign.type, mPpi);
+    for (int entry : TextCheckListBox->checkedEntries()) {
+        TDesignItem &item = mDesign.items[size_t(entry)];
+        if (item.text != LineText())
+            setItemCurve(item, curve, frame);
     }
+    ShowDesign();
     SetModified();
 }
 

@@ -5,8 +5,8 @@
 #include "mover/mover.h"
 #include "surface/itemlabel.h"
 #include "surface/labelsurface.h"
-#include "document/itemrules.h"
-#include "surface/shape.h"
+#include "document/itemedits.h"
+#include "document/labelgeometry.h"
 
 #include <algorithm>
 
@@ -25,19 +25,6 @@ void TSleevoForm::AddItemSlotsToMover()
 {
     for (TItemLabel *slot : ItemSlots())
         Mover->AddControl(slot);
-}
-
-TItemLabel *TSleevoForm::ItemOfEntry(int index) const
-{
-    return static_cast<TItemLabel *>(TextCheckListBox->object(index));
-}
-
-std::vector<TItemLabel *> TSleevoForm::CheckedItems() const
-{
-    std::vector<TItemLabel *> items;
-    for (int entry : TextCheckListBox->checkedEntries())
-        items.push_back(ItemOfEntry(entry));
-    return items;
 }
 
 void TSleevoForm::FocusItemList()
@@ -106,50 +93,42 @@ void TSleevoForm::InsertSpeedButtonClick(QObject *Sender)
     }
 
     // 3. The first free slot.
-    const auto free = std::find_if(ItemSlots().begin(), ItemSlots().end(),
-                                   [](const TItemLabel *s) { return s->isHidden(); });
-    if (free == ItemSlots().end()) {
+    const std::vector<int> free = freeSlots(mDesign);
+    if (free.empty()) {
         mDialogs->notice(QStringLiteral("Too many Text and Lne."));
         return;
     }
-    TItemLabel *slot = *free;
+    TDesignItem item;
+    item.slot = free.front();
 
     // 4. The top edge: below the lowest item.
-    int lowestBottom = 0;
-    for (const TItemLabel *s : ItemSlots()) {
-        if (!s->isHidden())
-            lowestBottom = std::max(lowestBottom, s->y() + s->height());
-    }
-    const int y = newItemTop(lowestBottom, Panel3->height(),
-                             {!Shape2->isHidden(), Shape2->y(), Shape2->height()});
+    const int y = newItemTop(mDesign, mPpi);
 
     // 5. Measured in the slot's own font, the window's.
-    slot->setText(text);
-    slot->setAutoSize(true);
+    const TItemFrame frame = itemFrame(mDesign.type, mPpi);
+    setItemText(item, text, frame);
 
     // 6. A rule: 100 wide, two lines high.
     if (line) {
-        const int lineHeight = slot->height();
-        slot->setAutoSize(false);
-        slot->resize(100, 2 * lineHeight);
+        const int lineHeight = item.box.height();
+        setItemAutoSize(item, false, frame);
+        item.box.setSize(QSize(100, 2 * lineHeight));
     }
 
     // 7. Centred by its width so far.
-    slot->show();
-    slot->move((Panel3->width() - slot->width()) / 2, y);
+    moveItem(item, QPoint((labelSize(mDesign.type, mPpi).width() - item.box.width()) / 2, y), frame);
 
-    // 8.
-    slot->OnClick = [this](QObject *s) { ItemClick(s); };
-
-    // 9. The font and colour the dialogs hold.
-    slot->setItemFont(FontDialog.Font);
-    slot->setFontColor(ColorDialog.Color);
+    // 8.-9. The font and colour the dialogs hold; on the surface, clickable.
+    setItemFont(item, FontDialog.Font, frame);
+    setItemColor(item, ColorDialog.Color, frame);
+    mDesign.items.push_back(item);
+    ShowDesign();
 
     // 10. The new entry, alone checked and current.
     TCheckListBox *list = TextCheckListBox;
     for (int i = 0; i < list->count(); ++i)
         list->setChecked(i, false);
-    const int entry = list->append(text, slot);
+    const int entry = list->append(text, ItemSlots()[size_t(item.slot)]);
     list->setItemIndex(entry);
     list->setChecked(entry, true);
 
@@ -196,7 +175,8 @@ void TSleevoForm::ModifySpeedButtonClick(QObject *Sender)
 
     // 6.
     list->setText(current, text);
-    ItemOfEntry(current)->setText(text);
+    setItemText(mDesign.items[size_t(current)], text, itemFrame(mDesign.type, mPpi));
+    ShowDesign();
 
     // 7.
     SetModified();
@@ -218,9 +198,10 @@ void TSleevoForm::DeleteSpeedButtonClick(QObject *Sender)
     // 3. The first checked entry, until none is.
     TCheckListBox *list = TextCheckListBox;
     for (auto checked = list->checkedEntries(); !checked.empty(); checked = list->checkedEntries()) {
-        FreeSlot(ItemOfEntry(checked.front()));
+        mDesign.items.erase(mDesign.items.begin() + checked.front());
         list->remove(checked.front());
     }
+    ShowDesign();
 
     // 4.
     SetModified();
@@ -234,12 +215,14 @@ void TSleevoForm::FontSpeedButtonClick(QObject *Sender)
 
     // 2.
     TCheckListBox *list = TextCheckListBox;
-    FontDialog.Font = ItemOfEntry(list->itemIndex())->itemFont();
+    FontDialog.Font = mDesign.items[size_t(list->itemIndex())].font;
 
     // 3.
     if (mDialogs->fontDialog(FontDialog.Font)) {
-        for (TItemLabel *item : CheckedItems())
-            item->setItemFont(FontDialog.Font);
+        const TItemFrame frame = itemFrame(mDesign.type, mPpi);
+        for (int entry : list->checkedEntries())
+            setItemFont(mDesign.items[size_t(entry)], FontDialog.Font, frame);
+        ShowDesign();
     }
 
     // 4. Confirmed or not.
@@ -254,12 +237,14 @@ void TSleevoForm::ColorSpeedButtonClick(QObject *Sender)
 
     // 2.
     TCheckListBox *list = TextCheckListBox;
-    ColorDialog.Color = ItemOfEntry(list->itemIndex())->itemFont().color;
+    ColorDialog.Color = mDesign.items[size_t(list->itemIndex())].font.color;
 
     // 3.
     if (mDialogs->colorDialog(ColorDialog.Color)) {
-        for (TItemLabel *item : CheckedItems())
-            item->setFontColor(ColorDialog.Color);
+        const TItemFrame frame = itemFrame(mDesign.type, mPpi);
+        for (int entry : list->checkedEntries())
+            setItemColor(mDesign.items[size_t(entry)], ColorDialog.Color, frame);
+        ShowDesign();
     }
 
     // 4. Confirmed or not.

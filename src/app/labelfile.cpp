@@ -3,12 +3,12 @@
 
 #include "app/sleevoform.h"
 #include "document/labelfile.h"
+#include "document/labelgeometry.h"
 #include "document/labeltypes.h"
 #include "document/paths.h"
 #include "document/picturesearch.h"
 #include "surface/itemlabel.h"
 #include "surface/labelsurface.h"
-#include "surface/picture.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ namespace sleevo {
 
 void TSleevoForm::WriteLabelFile(const QString &path)
 {
-    writeLabelFile(path, CaptureDesign());
+    writeLabelFile(path, mDesign);
 }
 
 // The file's values applied as soon as each is read, through the steps the
@@ -33,7 +33,8 @@ void TSleevoForm::ReadLabelFile(const QString &path)
         TypeRadioGroup->setItemIndex(*file.type);
 
     // 3.
-    Image->setVisible(file.visible);
+    mDesign.background.shown = file.visible;
+    ShowBackground();
     if (file.visible) {
         // 4. The picture, through "Select Image" without its dialog.
         if (!file.image.isEmpty()) {
@@ -54,18 +55,18 @@ void TSleevoForm::ReadLabelFile(const QString &path)
         }
 
         // 5.-9. The file's stretch mode, zoom and box over what step 4 made.
-        TBackground b = CaptureBackground();
-        openPictureBox(b, file, Panel3->size());
-        ShowBackground(b);
+        openPictureBox(mDesign.background, file, labelSize(mDesign.type, mPpi));
+        ShowBackground();
     }
 
     // 10.-11. The items into slots 1, 2, 3 … in file order, each as the reader's
-    // steps leave its free slot.
-    const QPointF centre = labelCentre(Panel3->size());
+    // steps leave its free slot, from where that slot last stood.
+    const QPointF centre = labelCentre(labelSize(mDesign.type, mPpi));
     for (const TLabelFileItem &entry : file.items) {
         const int n = TextCheckListBox->count();
         TItemLabel *slot = ItemSlots()[size_t(n)];
         const TDesignItem item = openedItem(entry, n, slot->geometry(), mPpi, centre);
+        mDesign.items.push_back(item);
         TextCheckListBox->append(item.text, slot);
         Panel3->showItem(slot, item);
         slot->OnClick = [this](QObject *sender) { ItemClick(sender); };

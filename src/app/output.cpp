@@ -16,10 +16,10 @@
 
 namespace sleevo {
 
-// What output draws: the design the surface shows.
+// What output draws: the window's design, which the surface shows.
 TLabelView TSleevoForm::labelView() const
 {
-    return sleevo::labelView(CaptureDesign(), mPpi);
+    return sleevo::labelView(mDesign, mPpi);
 }
 
 void TSleevoForm::ExportSpeedButtonClick(QObject *)
@@ -70,7 +70,7 @@ void TSleevoForm::PrintSpeedButtonClick(QObject *)
     // fit the chosen sheet is said so before anything is sent to the printer.
     Mover->SetNodesVisible(false);
     const PrintPlacement placement = PrinterOffsets.placement(choice.name);
-    const int type = TypeRadioGroup->itemIndex();
+    const int type = mDesign.type;
     requirePlacementFits(placement, type);
     TPrintPage page(printer);
 

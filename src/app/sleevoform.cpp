@@ -342,7 +342,8 @@ void TSleevoForm::createLeftPanel(const std::vector<QIcon> &commandIcons)
     Shape2 = Panel3->holeOutline();
     Shape2->OnMouseDown = Shape1->OnMouseDown;
     Image = Panel3->picture();
-    Image->setGeometry(scaled(29), scaled(26), scaled(217), scaled(217));
+    mDesign.background.box = QRect(scaled(29), scaled(26), scaled(217), scaled(217));
+    Panel3->showPicture(mDesign.background);
     Panel5 = Panel3->hole();
     Panel5->OnClick = [this](QObject *s) { FormClick(s); };
 
@@ -415,22 +416,25 @@ void TSleevoForm::FormCreate(QObject *)
     Panel1->setGeometry(0, MenuPanel->height(), LeftPanel->width(),
                         LeftPanel->height() - MenuPanel->height());
 
-    // 6. The zoom reference.
-    ZoomTrackBar->Tag = ZoomTrackBar->position();
+    // 6. The zoom reference: the bar's position.
+    ShowBackgroundChoices();
 
     // 7. Font and colour of new items.
     FontDialog.Font = windowFont();
     ColorDialog.Color = windowFont().color;
 
     // 8. Document state.
-    BackgroundFile.clear();
+    mDesign.background.file.clear();
     FileName.clear();
     Modified = false;
     UpdateCaption();
 
     // 9. The mover, with the background picture first.
     Mover = new TMover(this, *mCursor);
-    Mover->OnModified = [this] { SetModified(); };
+    Mover->OnModified = [this] {
+        TakeDraggedBox();
+        SetModified();
+    };
     Mover->AddControl(Image);
 
     // 10. The item slots, each registered with the mover.
@@ -440,8 +444,7 @@ void TSleevoForm::FormCreate(QObject *)
     Mover->SetActive(true);
 
     // 12. The picture's natural size: the element's design size.
-    ImageNaturalWidth = Image->width();
-    ImageNaturalHeight = Image->height();
+    mDesign.background.naturalSize = mDesign.background.box.size();
 
     // 13. The remembered folders; what cannot be read stays empty.
     ReadSettings();

@@ -129,16 +129,16 @@ public:
     // Output.
     void ExportSpeedButtonClick(QObject *Sender);
     void PrintSpeedButtonClick(QObject *Sender);
-    // The label surface as output reads it.
+    // The design as output draws it.
     TLabelView labelView() const;
 
     // Undo and redo (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y).
     void UndoDesign(QObject *Sender);
     void RedoDesign(QObject *Sender);
-    // The label as the surface shows it, and the item list's selection.
-    TDesign CaptureDesign() const;
+    // The design the window keeps, which the surface and the choices show; and
+    // the item list's selection.
+    const TDesign &CaptureDesign() const { return mDesign; }
     TSelection CaptureSelection() const;
-    TBackground CaptureBackground() const;
     void RestoreDesign(const TDesignStep &step);
     const TDesignHistory &history() const { return mHistory; }
 
@@ -163,10 +163,8 @@ private:
     int StandardHoleWidth = 0, StandardHoleHeight = 0;
     int MiniWidth = 0, MiniHeight = 0;
     int MiniHoleWidth = 0, MiniHoleHeight = 0;
-    int ImageNaturalWidth = 0, ImageNaturalHeight = 0;
     QString FileName;
     bool Modified = false;
-    QString BackgroundFile;
     QString OpenPath, ImagePath, SavePath;
     // The last label read found its picture beside it, not at the path it names.
     bool PictureMoved = false;
@@ -180,9 +178,13 @@ private:
     // The item slots, slot n at [n - 1].
     const std::vector<TItemLabel *> &ItemSlots() const;
 
+    // The label: its type, background and items in list order. Each command
+    // changes it by a rule of document/ and shows it; a drag's steps come back
+    // from the surface (TakeDraggedBox).
+    TDesign mDesign;
+
     // Where each printer is corrected to put the label.
-    TPrinterOffsets PrinterOffsets{[this] { return SettingsFile(); },
-                                   [this] { return TypeRadioGroup->itemIndex(); }};
+    TPrinterOffsets PrinterOffsets{[this] { return SettingsFile(); }, [this] { return mDesign.type; }};
 
     // Drags and resizes the picture and the items.
     TMover *Mover = nullptr;
@@ -222,10 +224,9 @@ private:
     void CreateTrackListMenu();
     bool SelectionPrelude(QObject *Sender);
     void FocusItemList();
-    TItemLabel *ItemOfEntry(int index) const;
-    // The items of the checked entries, in list order.
-    std::vector<TItemLabel *> CheckedItems() const;
     void FreeSlot(TItemLabel *slot);
+    // The mover's target takes its box from the surface into the design.
+    void TakeDraggedBox();
     void AlignCheckedItems(QObject *Sender, int choice, Qt::Orientation axis);
     MsgButton AskToSaveChanges();
     bool SaveChangesFirst();
@@ -237,10 +238,13 @@ private:
     void ResetHistory();
     void MarkDesignSaved();
     void ShowDesignStep(const TDesignStep &state);
-    // A background on the surface, and its file, natural size, stretch mode and
-    // zoom in the window and its controls, without running their handlers.
-    void ShowBackground(const TBackground &b);
-    void ShowBackgroundChoices(const TBackground &b);
+    // The design on the surface and in the Type, Stretch and Zoom controls,
+    // without running their handlers; the item list is the handlers' own.
+    void ShowDesign();
+    // The background alone: its picture on the surface, its stretch mode and zoom
+    // in the controls.
+    void ShowBackground();
+    void ShowBackgroundChoices();
     void setClientSize(int width, int height);
     void alignControls();
 

@@ -2,6 +2,7 @@
 // sheet, playlist, text or folder of music becomes.
 
 #include "app/sleevoform.h"
+#include "document/itemedits.h"
 #include "document/paths.h"
 #include "surface/itemlabel.h"
 #include "tracklist/layout.h"
@@ -9,7 +10,6 @@
 
 #include <QMenu>
 
-#include <algorithm>
 
 namespace sleevo {
 
@@ -46,10 +46,9 @@ void TSleevoForm::AddTrackList(const QString &path)
     const QString heading = trackListHeading(tracks);
     const QStringList texts = trackTexts(tracks);
 
-    const int freeSlots = int(std::count_if(ItemSlots().begin(), ItemSlots().end(),
-                                            [](const TItemLabel *s) { return s->isHidden(); }));
-    const LabelArea area = labelAreaOf(TypeRadioGroup->itemIndex(), mPpi);
-    const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font, area, mPpi, freeSlots);
+    const std::vector<int> free = freeSlots(mDesign);
+    const LabelArea area = labelAreaOf(mDesign.type, mPpi);
+    const TrackLayout layout = layoutTrackList(heading, texts, FontDialog.Font, area, mPpi, int(free.size()));
     // On a disc the heading goes along the top of the ring where it fits cleanly.
     const std::optional<QRect> curvedHeading = headingAlongTheTop(heading, layout, FontDialog.Font, area, mPpi);
     const QString shortfall = QStringLiteral("Only %1 of %2 tracks fit on the label.")
@@ -67,26 +66,25 @@ void TSleevoForm::AddTrackList(const QString &path)
     for (int i = 0; i < list->count(); ++i)
         list->setChecked(i, false);
     const int first = list->count();
-    auto slot = ItemSlots().begin();
+    const TItemFrame frame = itemFrame(mDesign.type, mPpi);
     for (size_t i = 0; i < layout.boxes.size(); ++i) {
-        slot = std::find_if(slot, ItemSlots().end(), [](const TItemLabel *s) { return s->isHidden(); });
         const QString &text = heading.isEmpty() ? texts[qsizetype(i)]
                                                 : (i == 0 ? heading : texts[qsizetype(i) - 1]);
-        TItemLabel *item = *slot;
-        item->setText(text);
-        item->setAutoSize(true);
-        item->setItemFont(font);
-        item->setFontColor(ColorDialog.Color);
+        TDesignItem item;
+        item.slot = free[i];
+        setItemText(item, text, frame);
+        setItemFont(item, font, frame);
+        setItemColor(item, ColorDialog.Color, frame);
         if (i == 0 && curvedHeading) {
-            item->setCurve(TTextCurve::AlongTop);
-            item->setGeometry(*curvedHeading);
+            setItemCurve(item, TTextCurve::AlongTop, frame);
+            item.box = *curvedHeading;
         } else {
-            item->move(layout.boxes[i].topLeft());
+            moveItem(item, layout.boxes[i].topLeft(), frame);
         }
-        item->show();
-        item->OnClick = [this](QObject *s) { ItemClick(s); };
-        list->setChecked(list->append(text, item), true);
+        mDesign.items.push_back(item);
+        list->setChecked(list->append(text, ItemSlots()[size_t(item.slot)]), true);
     }
+    ShowDesign();
     list->setItemIndex(first);
 
     SetModified();

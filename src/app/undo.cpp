@@ -5,7 +5,6 @@
 #include "mover/mover.h"
 #include "surface/itemlabel.h"
 #include "surface/labelsurface.h"
-#include "surface/picture.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -39,31 +38,6 @@ void TSleevoForm::CreateUndoKeys()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Y), &TSleevoForm::RedoDesign);
 }
 
-TBackground TSleevoForm::CaptureBackground() const
-{
-    TBackground b;
-    Panel3->capturePicture(b);
-    b.file = BackgroundFile;
-    b.naturalSize = QSize(ImageNaturalWidth, ImageNaturalHeight);
-    b.stretchMode = StretchRadioGroup->itemIndex();
-    b.zoom = ZoomTrackBar->position();
-    b.zoomReference = ZoomTrackBar->Tag;
-    return b;
-}
-
-TDesign TSleevoForm::CaptureDesign() const
-{
-    TDesign d;
-    d.type = TypeRadioGroup->itemIndex();
-    d.background = CaptureBackground();
-
-    const TCheckListBox *list = TextCheckListBox;
-    d.items.reserve(size_t(list->count()));
-    for (int i = 0; i < list->count(); ++i)
-        d.items.push_back(Panel3->captureItem(ItemOfEntry(i)));
-    return d;
-}
-
 TSelection TSleevoForm::CaptureSelection() const
 {
     TSelection s;
@@ -77,18 +51,14 @@ TSelection TSleevoForm::CaptureSelection() const
 
 void TSleevoForm::RestoreDesign(const TDesignStep &step)
 {
-    const TDesign &d = step.design;
+    mDesign = step.design;
     Mover->SetNodesVisible(false);
 
     // The surface: its type, picture and items.
-    setQuietly(TypeRadioGroup, d.type);
-    Panel3->showDesign(
-        d, [this](TItemLabel *slot) { FreeSlot(slot); },
-        [this](TItemLabel *slot) { slot->OnClick = [this](QObject *sender) { ItemClick(sender); }; });
-
-    ShowBackgroundChoices(d.background);
+    ShowDesign();
 
     // The list's entries, marks and current entry.
+    const TDesign &d = mDesign;
     TCheckListBox *list = TextCheckListBox;
     bool sameEntries = list->count() == int(d.items.size());
     for (int i = 0; sameEntries && i < list->count(); ++i)
@@ -105,17 +75,24 @@ void TSleevoForm::RestoreDesign(const TDesignStep &step)
     list->setItemIndex(step.selection.current);
 }
 
-void TSleevoForm::ShowBackground(const TBackground &b)
+void TSleevoForm::ShowDesign()
 {
-    Panel3->showPicture(b);
-    ShowBackgroundChoices(b);
+    setQuietly(TypeRadioGroup, mDesign.type);
+    Panel3->showDesign(
+        mDesign, [this](TItemLabel *slot) { FreeSlot(slot); },
+        [this](TItemLabel *slot) { slot->OnClick = [this](QObject *sender) { ItemClick(sender); }; });
+    ShowBackgroundChoices();
 }
 
-void TSleevoForm::ShowBackgroundChoices(const TBackground &b)
+void TSleevoForm::ShowBackground()
 {
-    BackgroundFile = b.file;
-    ImageNaturalWidth = b.naturalSize.width();
-    ImageNaturalHeight = b.naturalSize.height();
+    Panel3->showPicture(mDesign.background);
+    ShowBackgroundChoices();
+}
+
+void TSleevoForm::ShowBackgroundChoices()
+{
+    const TBackground &b = mDesign.background;
     setQuietly(StretchRadioGroup, b.stretchMode);
     ZoomTrackBar->Tag = b.zoom; // the same position as its reference: nothing rescales
     ZoomTrackBar->setPosition(b.zoom);
@@ -128,12 +105,12 @@ void TSleevoForm::RecordDesignStep()
 {
     if (!Mover || Mover->dragging())
         return;
-    mHistory.record({CaptureDesign(), CaptureSelection()});
+    mHistory.record({mDesign, CaptureSelection()});
 }
 
 void TSleevoForm::ResetHistory()
 {
-    mHistory.reset({CaptureDesign(), CaptureSelection()});
+    mHistory.reset({mDesign, CaptureSelection()});
 }
 
 void TSleevoForm::MarkDesignSaved()

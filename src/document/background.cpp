@@ -117,6 +117,16 @@ void selectImage(TBackground &b, const QString &file, QSize surface, const Pictu
     b.file = file;
 }
 
+void clearBackground(TBackground &b)
+{
+    b.picture = TGraphic();
+    moveBox(b, 0, b.box.y());
+    setBoxWidth(b, 0);
+    b.shown = false;
+    b.stretchMode = smNone;
+    b.zoom = b.zoomReference = kZoomMax;
+}
+
 void zoomPicture(TBackground &b, int position)
 {
     b.stretch = true;

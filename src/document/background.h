@@ -43,6 +43,10 @@ void selectStretchMode(TBackground &b, int mode, QSize surface);
 // loaded raises its error with the box at the corner, auto-size on.
 void selectImage(TBackground &b, const QString &file, QSize surface, const PictureLoader &load = {});
 
+// New's reset: no picture shown, the box at the left edge and 0 wide, mode
+// "None" and zoom 10. The file and natural size stay what they were.
+void clearBackground(TBackground &b);
+
 // The Zoom bar moved to position: the box scaled from the size it has at the
 // reference position, stretched, and position the new reference.
 void zoomPicture(TBackground &b, int position);

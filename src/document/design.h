@@ -18,6 +18,9 @@ namespace sleevo {
 // The same decoded picture: a kept design shares it rather than holding a copy.
 bool samePicture(const TGraphic &a, const TGraphic &b);
 
+// The item slots of a label: at most this many items.
+constexpr int kItemSlotCount = 100;
+
 // One text or line item, with the slot it takes (its place in the stacking,
 // 0 lowest).
 struct TDesignItem {

@@ -13,9 +13,6 @@
 
 namespace sleevo {
 
-// The item slots of a label: at most this many items.
-constexpr int kItemSlotCount = 100;
-
 // One entry of a label file as it stands. A key that is missing or does not parse
 // is empty here: reading it gives whatever the label holds at that moment.
 struct TLabelFileItem {

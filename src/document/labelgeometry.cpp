@@ -35,12 +35,18 @@ QRegion insideOutline(const QRegion &disc)
     return inside;
 }
 
+QSize labelSize(int type, int ppi)
+{
+    const int side = pixelsFromHundredthsMm(ppi, labelTypeInfo(type).size);
+    return QSize(side, side);
+}
+
 TLabelGeometry labelGeometry(int type, int ppi)
 {
     const LabelTypeInfo &row = labelTypeInfo(type);
-    const int w = pixelsFromHundredthsMm(ppi, row.size), h = w;
     TLabelGeometry g;
-    g.size = QSize(w, h);
+    g.size = labelSize(type, ppi);
+    const int w = g.size.width(), h = g.size.height();
     if (isCaseType(type)) {
         g.region = QRegion(0, 0, w, h, QRegion::Rectangle);
         g.outline = {QRect(0, 0, w, h), ShapeKind::Rectangle, 1, QRegion()};

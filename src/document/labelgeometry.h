@@ -31,6 +31,8 @@ struct TLabelGeometry {
     TOutline holeOutline; // drawn under everything, one pixel up and left of the hole
 };
 
+// The label's W × H pixels alone, without its regions.
+QSize labelSize(int type, int ppi);
 TLabelGeometry labelGeometry(int type, int ppi);
 
 // The pixels whose centres lie in the circle inscribed in box (the smaller side,

@@ -160,12 +160,12 @@ void TMover::ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int,
     // 1.
     const QPoint C = mCursor.pos();
 
+    bool modified;
     if (Shift & Qt::ShiftModifier) {
         // 2. Resizing from the bottom-right corner; a side is only set above 20.
         mCursor.setOverride(Qt::SizeFDiagCursor);
         const QPoint P = control->mapFromGlobal(C);
-        if (control->width() != P.x() || control->height() != P.y())
-            notifyModified();
+        modified = control->width() != P.x() || control->height() != P.y();
         if (P.x() > 20)
             setBounds(control, QRect(control->pos(), QSize(P.x(), control->height())));
         if (P.y() > 20)
@@ -173,15 +173,16 @@ void TMover::ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int,
     } else {
         // 3. Moving by the cursor's travel.
         mCursor.setOverride(Qt::SizeAllCursor);
-        if (C != LastPos)
-            notifyModified();
+        modified = C != LastPos;
         control->move(control->x() + C.x() - LastPos.x(), control->y());
         control->move(control->x(), control->y() + C.y() - LastPos.y());
         LastPos = C;
     }
 
-    // 4.
+    // 4. The owner is told once the box is what the step made it.
     PlaceNodes(control);
+    if (modified)
+        notifyModified();
 }
 
 void TMover::ControlMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
@@ -231,10 +232,11 @@ void TMover::NodeMouseMove(QObject *Sender, Qt::KeyboardModifiers, int, int)
     setBounds(Target, nodeDragBox(edges, P, box));
 
     // 7.-9.
-    if (C != LastPos)
-        notifyModified();
+    const bool modified = C != LastPos;
     LastPos = C;
     PlaceNodes(Target);
+    if (modified)
+        notifyModified();
 }
 
 void TMover::NodeMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)

@@ -31,8 +31,8 @@ public:
     void ControlMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                         int X, int Y);
 
-    // Each drag step that changes an element's box; the owner marks the design
-    // changed.
+    // After each drag step that changes an element's box (target() is the
+    // element): the owner takes the box into its design and marks it changed.
     std::function<void()> OnModified;
 
     bool active() const { return Active; }

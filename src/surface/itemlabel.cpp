@@ -109,11 +109,7 @@ void TItemLabel::paintTo(QPainter &painter, QPoint origin) const
 
 void TItemLabel::adjustBounds()
 {
-    if (!mAutoSize)
-        return;
-    if (mCurve == TTextCurve::Straight)
-        resize(itemTextSize(mText, mFont, mPpi));
-    else
+    if (mAutoSize)
         setGeometry(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, geometry()));
 }
 

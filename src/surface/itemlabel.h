@@ -49,7 +49,8 @@ protected:
 
 private:
     // Measures the box again from the text while auto-size is on, keeping left and
-    // top, or a curved item's middle.
+    // top, or a curved item's middle: measuredItemBox, as the design's item edits
+    // and a label file's items are measured.
     void adjustBounds();
     // A curved item is drawn from where it stands: its drawing is made again.
     void curveChanged();

@@ -51,6 +51,7 @@ TEST_F(CurveTest, TheMenuLaysTheCheckedTextsAsOneStepAndLeavesLines)
 {
     TItemLabel *title = insertText("Greatest Hits");
     title->move(170, 12);
+    state(form).takeShown();
     TItemLabel *line = insertLine();
     TItemLabel *other = insertText("Other");
     for (int k = 0; k < 3; ++k)
@@ -124,6 +125,7 @@ TEST_F(CurveTest, ModifyFontAndDeleteKeepOrClearTheCurve)
 {
     TItemLabel *item = insertText("Side A");
     item->move(180, 400);
+    state(form).takeShown();
     curve(0, TTextCurve::AlongBottom);
     const QPointF middle = boxMiddle(item->geometry());
 
@@ -152,6 +154,7 @@ TEST_F(CurveTest, TheMoverRunsTheTextRoundTheCircleAndResizesAsOnAStraightItem)
 {
     TItemLabel *item = insertText("Round and round");
     item->move(160, 20);
+    state(form).takeShown();
     curve(0, TTextCurve::AlongTop);
     const QPointF middle = boxMiddle(item->geometry());
 
@@ -167,6 +170,7 @@ TEST_F(CurveTest, TheMoverRunsTheTextRoundTheCircleAndResizesAsOnAStraightItem)
     // A node resizes it as it resizes a straight auto-size item: to the box asked for.
     TItemLabel *straight = insertText("Round and round");
     straight->setGeometry(item->geometry());
+    state(form).takeShown();
     QRect resized[2];
     TItemLabel *items[] = {item, straight};
     for (int k = 0; k < 2; ++k) {
@@ -189,6 +193,7 @@ TEST_F(CurveTest, AlignedWithStraightItemsByItsMiddle)
     straight->move(100, 200);
     TItemLabel *item = insertText("On the rim");
     item->move(300, 30);
+    state(form).takeShown();
     curve(1, TTextCurve::AlongTop);
     form->TextCheckListBox->setChecked(0, true);
     form->TextCheckListBox->setChecked(1, true);
@@ -208,10 +213,12 @@ TEST_F(CurveTest, SavedAndReopenedLaidAsItWas)
 {
     TItemLabel *top = insertText("Live at the rim");
     top->move(150, 15);
+    state(form).takeShown();
     curve(0, TTextCurve::AlongTop);
     TItemLabel *bottom = insertText("2024");
     bottom->setAutoSize(false);
     bottom->setGeometry(180, 380, 120, 50);
+    state(form).takeShown();
     curve(1, TTextCurve::AlongBottom);
     insertText("Straight");
     const TDesign saved = form->CaptureDesign();

@@ -24,6 +24,7 @@ TEST_F(LabelFileTest, SaveThenOpenGivesTheSameDesign)
     dialogs->answerFile(picture);
     form->SelectSpeedButtonClick(form->SelectSpeedButton);
     state(form).Image->setGeometry(-20, 15, 300, 200);
+    state(form).takeShown();
     form->ZoomTrackBar->Tag = 7;
     form->ZoomTrackBar->setPosition(7);
 
@@ -40,6 +41,7 @@ TEST_F(LabelFileTest, SaveThenOpenGivesTheSameDesign)
             item->resize(40 + i, 12 + i % 5);
         }
         item->move(i % 4 == 0 ? -30 - i : 3 * i, 2 * i);
+        state(form).takeShown();
     }
     struct Saved {
         QString text;
@@ -147,6 +149,7 @@ TEST_F(LabelFileTest, AutoSizeItemKeepsItsSavedSizeOnlyInTheWindowFont)
     coloured->setFontColor(0x00FF00);
     plain->resize(150, 40);   // as the mover leaves it
     coloured->resize(150, 40);
+    state(form).takeShown();
     const QString file = path("sizes.lbl");
     saveAs(file);
     open(file);

@@ -47,6 +47,7 @@ protected:
         });
         run([&] { form->InsertSpeedButtonClick(form->LineSpeedButton); });
         entryItem(1)->move(120, 200);
+        state(form).takeShown();
         run([] {});
     }
 
@@ -113,7 +114,10 @@ TEST_F(UndoTest, EachCommandIsOneStepUndoneAndRedoneExactly)
          }},
         {"type", [&] { form->TypeRadioGroup->setItemIndex(2); }},
         // A node drag leaves an auto-size item the size it was given.
-        {"resize", [&] { entryItem(0)->resize(150, 40); }},
+        {"resize", [&] {
+             entryItem(0)->resize(150, 40);
+             state(form).takeShown();
+         }},
         {"select image", [&] {
              dialogs->answerFile(pictureFile);
              form->SelectSpeedButtonClick(form->SelectSpeedButton);

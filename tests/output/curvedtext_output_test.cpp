@@ -28,6 +28,7 @@ protected:
         item->setItemFont(f);
         item->move(at);
         item->setCurve(way);
+        state(form).takeShown();
         return item;
     }
 };
@@ -52,6 +53,7 @@ TEST_F(CurvedOutputTest, ExportEqualsTheScreenAndFollowsTheRim)
     TItemLabel *cut = curvedText("cut at its box", QPoint(330, 300), TTextCurve::AlongBottom, 10);
     cut->setAutoSize(false);
     cut->resize(40, 30);
+    state(form).takeShown();
     insertText("straight");
     for (int type : {0, 3}) {
         SCOPED_TRACE(type);

@@ -117,6 +117,7 @@ protected:
         TItemLabel *item = insertText(QString(4, QChar(0x2588))); // full blocks
         item->setItemFont(bigFont(color));
         item->move(at);
+        state(form).takeShown();
         return item;
     }
     void loadPicture(const QImage &picture)
@@ -158,6 +159,7 @@ TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
     form->StretchRadioGroup->setItemIndex(3);
     insertText("Screen and export & print");
     insertLine()->move(120, 300);
+    state(form).takeShown();
     block(0x336699, QPoint(150, 180));
     form->show();
     const QImage screen = state(form).Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -225,6 +227,7 @@ TEST_F(OutputTest, HugePictureBoxDrawsThePartThatShows)
     loadPicture(halves);
     state(form).Image->setBoxWidth(20000);
     state(form).Image->setBoxHeight(20000);
+    state(form).takeShown();
     form->show();
 
     std::optional<AddressSpaceLimit> limit;
@@ -244,6 +247,7 @@ TEST_F(OutputTest, HugePictureBoxDrawsThePartThatShows)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         state(form).Image->move(c.left, -5000);
+        state(form).takeShown();
         const QColor out = renderLabelImage(form->labelView()).pixelColor(probe);
         const QColor screen = state(form).Panel3->grab().toImage().pixelColor(probe);
         EXPECT_EQ(out, screen);
@@ -1005,7 +1009,9 @@ TEST_F(PlacementTest, SharpKeepsTextsAndPlacesEverythingAsScreenPixelsDo)
     loadPicture(colourful(300, 200));
     block(0x2080E0, QPoint(120, 150));
     insertText("Sharp as text")->move(60, 330);
+    state(form).takeShown();
     insertLine()->move(40, 380);
+    state(form).takeShown();
     QRectF boxes[2];
     int n = 0;
     for (const PrintQuality quality : {PrintQuality::ScreenPixels, PrintQuality::Sharp}) {

@@ -43,6 +43,7 @@ protected:
         items[0]->move(50, 20);
         items[1]->move(10, 40);
         items[2]->move(90, 60);
+        state(form).takeShown();
         for (int i = 0; i < 3; ++i)
             form->TextCheckListBox->setChecked(i, true);
         state(form).Modified = false;

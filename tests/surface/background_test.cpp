@@ -146,6 +146,7 @@ TEST_F(BackgroundTest, ZoomIsRelativeToTheCurrentBox)
 {
     state(form).Image->show(); // a shown element without a picture is zoomed all the same
     state(form).Image->setGeometry(29, 26, 217, 217);
+    state(form).takeShown();
     form->ZoomTrackBar->setPosition(5);
     EXPECT_EQ(box(), QRect(29, 26, 108, 108));
     EXPECT_EQ(form->ZoomTrackBar->Tag, 5);
@@ -153,6 +154,7 @@ TEST_F(BackgroundTest, ZoomIsRelativeToTheCurrentBox)
     EXPECT_EQ(box().size(), QSize(216, 216));
 
     state(form).Image->resize(217, 100);
+    state(form).takeShown();
     for (int position : {9, 8, 7})
         form->ZoomTrackBar->setPosition(position);
     EXPECT_EQ(box().size(), QSize(151, 70)) << "rounded at each step";
@@ -166,6 +168,7 @@ TEST_F(BackgroundTest, ZoomIsRelativeToTheCurrentBox)
     EXPECT_FALSE(state(form).Modified) << "the mode already selected runs nothing";
 
     state(form).Image->resize(300, 200); // as the mover would
+    state(form).takeShown();
     form->ZoomTrackBar->setPosition(5);
     EXPECT_EQ(box().size(), QSize(150, 100));
 }
@@ -184,6 +187,7 @@ TEST_F(BackgroundTest, FailedLoadKeepsThePictureAndReportsTheMessage)
     const QString good = picture(100, 80);
     select(good);
     state(form).Image->move(40, 40);
+    state(form).takeShown();
     state(form).Modified = false;
 
     const QString tif = picture(50, 50, "photo.TIF");

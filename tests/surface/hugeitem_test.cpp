@@ -26,6 +26,7 @@ protected:
         slot->setAutoSize(false);
         slot->setCurve(curve);
         slot->setGeometry(box);
+        state(form).takeShown();
         return slot;
     }
 
@@ -78,6 +79,7 @@ TEST_F(HugeItemTest, HugeBoxKeepsAtMostTheSurfaceAndAroundItAndFollowsMoves)
         for (TItemLabel *slot : huge)
             slot->move(slot->pos() + by);
         ordinary->move(ordinary->pos() + QPoint(by.x() % 50, by.y() % 50));
+        state(form).takeShown();
         expectScreenIsTheExport();
         for (size_t i = 0; i < huge.size(); ++i) {
             SCOPED_TRACE(cases[i].name);

@@ -42,11 +42,13 @@ TEST_F(ItemsTest, NextItemStartsBelowTheLowestAndSkipsTheHoleOutline)
 {
     TItemLabel *first = insertText("first");
     first->resize(first->width(), 198 - first->y());
+    state(form).takeShown();
     TItemLabel *second = insertText("second");
     EXPECT_EQ(second->y(), 255);
     EXPECT_EQ(marks(), (QList<bool>{false, true})) << "only the new entry is checked";
 
     second->move(second->x(), 440);
+    state(form).takeShown();
     EXPECT_EQ(insertText("third")->y(), 10) << "no room below: back to the top";
 }
 
@@ -135,6 +137,7 @@ TEST_F(ItemsTest, CancelledFontStillMarksModifiedAndNextItemTakesTheLoadedFont)
     special.size = 14;
     special.style = fsBold | fsItalic;
     a->setItemFont(special);
+    state(form).takeShown();
     state(form).Modified = false;
 
     dialogs->cancelDialog();
@@ -152,6 +155,7 @@ TEST_F(ItemsTest, CancelledColorStillMarksModified)
 {
     TItemLabel *a = insertText("A");
     a->setFontColor(0x123456);
+    state(form).takeShown();
     state(form).Modified = false;
     dialogs->cancelDialog();
     form->ColorSpeedButtonClick(form->ColorSpeedButton);
@@ -167,6 +171,7 @@ TEST_F(ItemsTest, FontShowsTheCurrentEntryAndChangesOnlyCheckedItems)
     TFont aFont = windowFont();
     aFont.size = 12;
     a->setItemFont(aFont);
+    state(form).takeShown();
     TCheckListBox *list = form->TextCheckListBox;
     list->setChecked(1, true);
     list->setChecked(0, false);
@@ -310,6 +315,7 @@ TEST_F(ItemsTest, DeleteFromNewAsksNothingAndFreesTheSlotToTheWindowFont)
     f.size = 30;
     f.style = fsUnderline;
     item->setItemFont(f);
+    state(form).takeShown();
     form->DeleteSpeedButtonClick(form->NewSpeedButton);
     EXPECT_EQ(form->TextCheckListBox->count(), 0);
     EXPECT_EQ(dialogs->calls.size(), 1);

@@ -1,5 +1,6 @@
 // The label surface shows a design and gives back exactly what it shows.
 
+#include "document/itemedits.h"
 #include "document/itemrules.h"
 #include "document/labelgeometry.h"
 #include "surface/itemlabel.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <set>
 
 using namespace sleevo;
@@ -176,3 +178,78 @@ TEST_F(LabelSurfaceTest, StacksItsElementsAsTheLabelIsDrawn)
 }
 
 } // namespace
+
+// The design's item edits are what a slot does to what it shows: the window
+// changes its design by them and shows the result, and a drag changes the slot.
+TEST_F(LabelSurfaceTest, ItemEditsDoWhatTheSlotDoes)
+{
+    workspace.show();
+    TItemLabel *slot = surface->itemSlots()[7];
+    TDesign d;
+    const struct {
+        const char *name;
+        std::function<void(TDesignItem &, const TItemFrame &)> edit;
+        std::function<void()> onSlot;
+    } steps[] = {
+        {"text", [](TDesignItem &i, const TItemFrame &f) { setItemText(i, "A longer text here", f); },
+         [&] { slot->setText("A longer text here"); }},
+        {"font", [](TDesignItem &i, const TItemFrame &f) { TFont b = i.font; b.size = 16; setItemFont(i, b, f); },
+         [&] { TFont b = slot->itemFont(); b.size = 16; slot->setItemFont(b); }},
+        {"colour", [](TDesignItem &i, const TItemFrame &f) { setItemColor(i, 0x2040C0, f); },
+         [&] { slot->setFontColor(0x2040C0); }},
+        {"along the top", [](TDesignItem &i, const TItemFrame &f) { setItemCurve(i, TTextCurve::AlongTop, f); },
+         [&] { slot->setCurve(TTextCurve::AlongTop); }},
+        {"moved", [](TDesignItem &i, const TItemFrame &f) { moveItem(i, QPoint(120, 40), f); },
+         [&] { slot->move(120, 40); }},
+        {"along the bottom", [](TDesignItem &i, const TItemFrame &f) { setItemCurve(i, TTextCurve::AlongBottom, f); },
+         [&] { slot->setCurve(TTextCurve::AlongBottom); }},
+        {"moved down", [](TDesignItem &i, const TItemFrame &f) { moveItem(i, QPoint(200, 380), f); },
+         [&] { slot->move(200, 380); }},
+        {"shorter text", [](TDesignItem &i, const TItemFrame &f) { setItemText(i, "x&&y", f); },
+         [&] { slot->setText("x&&y"); }},
+        {"straight", [](TDesignItem &i, const TItemFrame &f) { setItemCurve(i, TTextCurve::Straight, f); },
+         [&] { slot->setCurve(TTextCurve::Straight); }},
+        {"moved straight", [](TDesignItem &i, const TItemFrame &f) { moveItem(i, QPoint(10, 12), f); },
+         [&] { slot->move(10, 12); }},
+    };
+    for (bool autoSize : {true, false}) {
+        for (int type : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << (autoSize ? "auto-size" : "fixed") << ", type " << type);
+            d.type = 0;
+            surface->setLabelType(0);
+            d.items = {text(7, "Start", QRect(60, 70, 90, 24), autoSize)};
+            surface->showItem(slot, d.items[0]);
+            for (const auto &step : steps) {
+                SCOPED_TRACE(step.name);
+                if (&step == &steps[5] && type != d.type) {
+                    // The type changes under a curved text: it is laid round the new centre.
+                    changeLabelType(d, type, kPpi);
+                    surface->setLabelType(type);
+                    EXPECT_EQ(surface->captureItem(slot), d.items[0]);
+                }
+                step.edit(d.items[0], itemFrame(d.type, kPpi));
+                step.onSlot();
+                EXPECT_EQ(surface->captureItem(slot), d.items[0]);
+            }
+        }
+    }
+}
+
+// A curved auto-size text keeps a box the mover gave it until the label's centre
+// moves: a jewel case is the disc's size, a mini disk is not.
+TEST_F(LabelSurfaceTest, ATypeWithTheSameCentreKeepsACurvedTextsGivenBox)
+{
+    workspace.show();
+    TItemLabel *slot = surface->itemSlots()[3];
+    const QRect given(150, 20, 160, 60);
+    TDesign d;
+    d.items = {text(3, "Round the rim", given, true, TTextCurve::AlongTop)};
+    surface->showItem(slot, d.items[0]);
+    for (int type : {1, 0, 2}) {
+        SCOPED_TRACE(type);
+        changeLabelType(d, type, kPpi);
+        surface->setLabelType(type);
+        EXPECT_EQ(surface->captureItem(slot), d.items[0]);
+        EXPECT_EQ(d.items[0].box == given, type != 2);
+    }
+}

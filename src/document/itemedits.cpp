@@ -1,0 +1,128 @@
+#include "document/itemedits.h"
+
+#include "document/labelgeometry.h"
+
+#include <algorithm>
+
+namespace sleevo {
+
+namespace {
+
+void measureAgain(TDesignItem &item, const TItemFrame &frame)
+{
+    if (item.autoSize)
+        item.box = measuredItemBox(item.text, item.font, frame.ppi, item.curve, frame.centre, item.box);
+}
+
+} // namespace
+
+TItemFrame itemFrame(int type, int ppi)
+{
+    return {ppi, labelCentre(labelSize(type, ppi))};
+}
+
+void setItemText(TDesignItem &item, const QString &text, const TItemFrame &frame)
+{
+    if (text == item.text)
+        return;
+    item.text = text;
+    measureAgain(item, frame);
+}
+
+void setItemFont(TDesignItem &item, const TFont &font, const TItemFrame &frame)
+{
+    if (font == item.font)
+        return;
+    item.font = font;
+    measureAgain(item, frame);
+}
+
+void setItemColor(TDesignItem &item, TColor color, const TItemFrame &frame)
+{
+    TFont font = item.font;
+    font.color = color;
+    setItemFont(item, font, frame);
+}
+
+void setItemCurve(TDesignItem &item, TTextCurve curve, const TItemFrame &frame)
+{
+    if (curve == item.curve)
+        return;
+    item.curve = curve;
+    measureAgain(item, frame);
+}
+
+void setItemAutoSize(TDesignItem &item, bool on, const TItemFrame &frame)
+{
+    if (on == item.autoSize)
+        return;
+    item.autoSize = on;
+    measureAgain(item, frame);
+}
+
+void moveItem(TDesignItem &item, QPoint to, const TItemFrame &frame)
+{
+    if (to == item.box.topLeft())
+        return;
+    item.box.moveTo(to);
+    if (item.curve != TTextCurve::Straight)
+        measureAgain(item, frame);
+}
+
+std::vector<int> freeSlots(const TDesign &d)
+{
+    std::vector<bool> taken(size_t(kItemSlotCount), false);
+    for (const TDesignItem &item : d.items) {
+        if (item.slot >= 0 && item.slot < kItemSlotCount)
+            taken[size_t(item.slot)] = true;
+    }
+    std::vector<int> free;
+    for (int slot = 0; slot < kItemSlotCount; ++slot) {
+        if (!taken[size_t(slot)])
+            free.push_back(slot);
+    }
+    return free;
+}
+
+int newItemTop(const TDesign &d, int ppi)
+{
+    int lowestBottom = 0;
+    for (const TDesignItem &item : d.items)
+        lowestBottom = std::max(lowestBottom, item.box.y() + item.box.height());
+    const TLabelGeometry g = labelGeometry(d.type, ppi);
+    return newItemTop(lowestBottom, g.size.height(),
+                      {g.hasHole, g.holeOutline.box.y(), g.holeOutline.box.height()});
+}
+
+void alignItems(TDesign &d, const std::vector<int> &entries, AlignChoice choice, Qt::Orientation axis, int ppi)
+{
+    const bool horizontal = axis == Qt::Horizontal;
+    std::vector<Span> spans;
+    spans.reserve(entries.size());
+    for (int entry : entries) {
+        const QRect &box = d.items[size_t(entry)].box;
+        spans.push_back(horizontal ? Span{box.x(), box.width()} : Span{box.y(), box.height()});
+    }
+    const std::vector<int> positions = alignedPositions(choice, spans);
+    const TItemFrame frame = itemFrame(d.type, ppi);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        TDesignItem &item = d.items[size_t(entries[k])];
+        moveItem(item, horizontal ? QPoint(positions[k], item.box.y()) : QPoint(item.box.x(), positions[k]),
+                 frame);
+    }
+}
+
+void changeLabelType(TDesign &d, int type, int ppi)
+{
+    const QPointF from = itemFrame(d.type, ppi).centre;
+    d.type = type;
+    const TItemFrame frame = itemFrame(type, ppi);
+    if (frame.centre == from)
+        return;
+    for (TDesignItem &item : d.items) {
+        if (item.curve != TTextCurve::Straight)
+            measureAgain(item, frame);
+    }
+}
+
+} // namespace sleevo
