@@ -33,9 +33,10 @@ public:
     TPanel *hole() const { return mHole; }
     const std::vector<TItemLabel *> &itemSlots() const { return mSlots; }
 
-    // The picture's part of a background and an item as the surface shows them;
-    // the rest of a background (its file, natural size, the stretch choice and the
-    // zoom) is the window's.
+    // The picture's part of a background and an item as the surface shows them,
+    // read back to tell whether a slot already shows its item and whether the
+    // surface shows the window's design; the rest of a background (its file,
+    // natural size, stretch mode and zoom) is the design's alone.
     void capturePicture(TBackground &b) const;
     TDesignItem captureItem(const TItemLabel *slot) const;
 
