@@ -30,7 +30,7 @@ void TSleevoForm::ReadLabelFile(const QString &path)
 
     // 2. The type, through the user's command.
     if (file.type && *file.type >= 0 && *file.type < kLabelTypeCount)
-        TypeRadioGroup->setItemIndex(*file.type);
+        ChooseLabelType(*file.type);
 
     // 3.
     mDesign.background.shown = file.visible;

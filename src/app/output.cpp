@@ -71,14 +71,19 @@ void TSleevoForm::PrintSpeedButtonClick(QObject *)
     Mover->SetNodesVisible(false);
     const PrintPlacement placement = PrinterOffsets.placement(choice.name);
     const int type = mDesign.type;
-    requirePlacementFits(placement, type);
+    requirePlacementFits(placement, type, pageFrame(*printer).paperMm);
     TPrintPage page(printer);
 
     // 4.-5. The physical size at the printer's own resolution on each axis, where
     // the placement puts it, moved by the printer's calibration when it has one.
     const PageFrame frame = pageFrame(*printer);
     page.painter().translate(offsetPixels(PrinterOffsets.offset(choice.name), frame.dpiX, frame.dpiY));
-    paintPlacedLabels(labelView(), page.painter(), frame, labelCorners(placement, type, frame), placement.quality);
+    const std::vector<PlacedLabel> placed = labelCorners(placement, type, frame);
+    paintPlacedLabels(labelView(), page.painter(), frame, placed, placement.quality);
+    if (placement.marks) {
+        for (const PlacedLabel &label : placed)
+            paintCutMarks(page.painter(), label, type, frame);
+    }
 }
 
 } // namespace sleevo

@@ -18,9 +18,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolButton>
 #include <future>
 
 namespace sleevo {
@@ -221,11 +223,29 @@ void TSleevoForm::createRightPanel()
     TypeRadioGroup->setGeometry(scaled(8), scaled(8), scaled(170), scaled(52));
     TypeRadioGroup->setColumns(2);
     QStringList types;
-    for (const LabelTypeInfo &type : kLabelTypes)
-        types << QString::fromUtf16(type.caption);
+    for (int type = 0; type < kRadioTypeCount; ++type)
+        types << QString::fromUtf16(kLabelTypes[type].caption);
     TypeRadioGroup->setItems(types);
     TypeRadioGroup->setItemIndex(0);
     TypeRadioGroup->OnClick = [this](QObject *s) { TypeRadioGroupClick(s); };
+
+    // The covers beside the group's title, where the radio buttons leave room:
+    // the four buttons keep their places and sizes.
+    CoverTypeButton = new QToolButton(TypeRadioGroup);
+    CoverTypeButton->setObjectName(QStringLiteral("CoverTypeButton"));
+    CoverTypeButton->setAutoRaise(true);
+    CoverTypeButton->setPopupMode(QToolButton::InstantPopup);
+    CoverTypeButton->setToolTip(QStringLiteral("Back card, booklet and DVD covers"));
+    CoverTypeButton->setGeometry(scaled(70), 0, scaled(96), scaled(15));
+    auto *covers = new QMenu(CoverTypeButton);
+    for (int type = kRadioTypeCount; type < kLabelTypeCount; ++type) {
+        QAction *entry = covers->addAction(QString::fromUtf16(kLabelTypes[type].caption));
+        entry->setCheckable(true);
+        entry->setData(type);
+        connect(entry, &QAction::triggered, this,
+                [this, type] { dispatchEvent([&] { CoverTypeClick(CoverTypeButton, type); }); });
+    }
+    CoverTypeButton->setMenu(covers);
 
     BackgroundGroupBox = new QGroupBox(QStringLiteral("Background"), RightPanel);
     BackgroundGroupBox->setObjectName(QStringLiteral("BackgroundGroupBox"));

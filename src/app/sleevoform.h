@@ -14,6 +14,7 @@
 #include <vector>
 
 class QMenu;
+class QToolButton;
 
 namespace sleevo {
 
@@ -47,6 +48,8 @@ public:
     TTextLabel *WebLabel = nullptr;
     TPanel *RightPanel = nullptr;
     TRadioGroup *TypeRadioGroup = nullptr;
+    // The covers, in the Type group's title row: its text is the cover shown.
+    QToolButton *CoverTypeButton = nullptr;
     QGroupBox *BackgroundGroupBox = nullptr;
     TSpeedButton *SelectSpeedButton = nullptr;
     TRadioGroup *StretchRadioGroup = nullptr;
@@ -88,6 +91,11 @@ public:
     // Label surface.
     void SetLabelType(int type);
     void TypeRadioGroupClick(QObject *Sender);
+    void CoverTypeClick(QObject *Sender, int type);
+    // Chooses a type as the user would: a radio button's, or a cover's entry.
+    void ChooseLabelType(int type);
+    // The cover button's text and check mark for the type shown.
+    void ShowCoverType();
     void Shape1MouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
 

@@ -7,6 +7,11 @@
 #include "surface/labelsurface.h"
 #include "surface/picture.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+#include "document/labeltypes.h"
+
 namespace sleevo {
 
 // The type's shape, centred in the workspace, with its outline and hole.
@@ -22,6 +27,35 @@ void TSleevoForm::TypeRadioGroupClick(QObject *Sender)
     FormClick(Sender);
     SetLabelType(TypeRadioGroup->itemIndex());
     SetModified();
+}
+
+// A cover chosen as a radio button is: the type shown again runs nothing, and
+// while a cover is shown no radio button is checked.
+void TSleevoForm::CoverTypeClick(QObject *Sender, int type)
+{
+    if (type == mDesign.type)
+        return;
+    FormClick(Sender);
+    TypeRadioGroup->setItemIndex(-1); // clearing the group runs nothing
+    SetLabelType(type);
+    SetModified();
+}
+
+void TSleevoForm::ShowCoverType()
+{
+    const bool cover = mDesign.type >= kRadioTypeCount && mDesign.type < kLabelTypeCount;
+    CoverTypeButton->setText(cover ? QString::fromUtf16(kLabelTypes[mDesign.type].caption) + QStringLiteral(" ▾")
+                                   : QStringLiteral("Covers ▾"));
+    for (QAction *entry : CoverTypeButton->menu()->actions())
+        entry->setChecked(entry->data().toInt() == mDesign.type);
+}
+
+void TSleevoForm::ChooseLabelType(int type)
+{
+    if (type < kRadioTypeCount)
+        TypeRadioGroup->setItemIndex(type);
+    else
+        CoverTypeClick(CoverTypeButton, type);
 }
 
 // Each drag step: the element's box as the mover left it, so the design is never

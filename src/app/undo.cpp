@@ -77,7 +77,8 @@ void TSleevoForm::RestoreDesign(const TDesignStep &step)
 
 void TSleevoForm::ShowDesign()
 {
-    setQuietly(TypeRadioGroup, mDesign.type);
+    setQuietly(TypeRadioGroup, mDesign.type); // a cover checks no radio button
+    ShowCoverType();
     Panel3->showDesign(
         mDesign, [this](TItemLabel *slot) { FreeSlot(slot); },
         [this](TItemLabel *slot) { slot->OnClick = [this](QObject *sender) { ItemClick(sender); }; });

@@ -37,8 +37,23 @@ QRegion insideOutline(const QRegion &disc)
 
 QSize labelSize(int type, int ppi)
 {
-    const int side = pixelsFromHundredthsMm(ppi, labelTypeInfo(type).size);
-    return QSize(side, side);
+    const LabelTypeInfo &row = labelTypeInfo(type);
+    return QSize(pixelsFromHundredthsMm(ppi, row.width), pixelsFromHundredthsMm(ppi, row.height));
+}
+
+QSizeF labelSizeMm(int type)
+{
+    const LabelTypeInfo &row = labelTypeInfo(type);
+    return QSizeF(row.width / 100.0, row.height / 100.0);
+}
+
+std::vector<int> foldPixels(int type, int ppi)
+{
+    const Folds &folds = labelTypeInfo(type).folds;
+    std::vector<int> x;
+    for (int i = 0; i < folds.count; ++i)
+        x.push_back(pixelsFromHundredthsMm(ppi, folds.at[i]));
+    return x;
 }
 
 TLabelGeometry labelGeometry(int type, int ppi)

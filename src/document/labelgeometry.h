@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QSizeF>
+#include <vector>
 
 namespace sleevo {
 
@@ -33,6 +35,11 @@ struct TLabelGeometry {
 
 // The label's W × H pixels alone, without its regions.
 QSize labelSize(int type, int ppi);
+// The label's printed width and height in millimetres.
+QSizeF labelSizeMm(int type);
+// The x of each of the label's folds on the surface, left to right; none for
+// the discs and case inserts.
+std::vector<int> foldPixels(int type, int ppi);
 TLabelGeometry labelGeometry(int type, int ppi);
 
 // The pixels whose centres lie in the circle inscribed in box (the smaller side,

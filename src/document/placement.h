@@ -19,9 +19,11 @@ struct PrintPlacement {
     PrintQuality quality = PrintQuality::ScreenPixels;
     QString sheet;        // the stock's name, for a sheet
     QList<int> positions; // the sheet's positions printed, from 1, ascending
+    bool marks = false;   // cut and fold marks outside the label
     bool operator==(const PrintPlacement &o) const
     {
-        return where == o.where && quality == o.quality && sheet == o.sheet && positions == o.positions;
+        return where == o.where && quality == o.quality && sheet == o.sheet && positions == o.positions
+            && marks == o.marks;
     }
 };
 

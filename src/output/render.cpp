@@ -1,6 +1,7 @@
 #include "output/render.h"
 
 #include "document/design.h"
+#include "document/labelgeometry.h"
 #include "document/labeltypes.h"
 #include "output/painting.h"
 #include "output/printpicture.h"
@@ -34,15 +35,17 @@ constexpr int kPdfResolution = 1200;
 // The toolkit rounds a PDF page to whole points (120 mm would be 340 pt, 0.06 mm
 // short) but writes the box with six decimals: the exact size, written in the
 // same number of characters, leaves every offset in the file as it was.
-void setExactMediaBox(QByteArray &pdf, qreal sidePt)
+void setExactMediaBox(QByteArray &pdf, QSizeF sizePt)
 {
-    const QByteArray rounded = QByteArray::number(std::round(sidePt), 'f', 6);
-    const QByteArray exact = QByteArray::number(sidePt, 'f', 6);
-    const QByteArray from = "/MediaBox [0 0 " + rounded + ' ' + rounded + ']';
+    const auto box = [](qreal w, qreal h) {
+        return "/MediaBox [0 0 " + QByteArray::number(w, 'f', 6) + ' ' + QByteArray::number(h, 'f', 6) + ']';
+    };
+    const QByteArray from = box(std::round(sizePt.width()), std::round(sizePt.height()));
+    const QByteArray exact = box(sizePt.width(), sizePt.height());
     const qsizetype at = pdf.indexOf(from);
-    if (at < 0 || exact.size() != rounded.size())
+    if (at < 0 || exact.size() != from.size())
         return;
-    pdf.replace(at, from.size(), "/MediaBox [0 0 " + exact + ' ' + exact + ']');
+    pdf.replace(at, from.size(), exact);
 }
 
 // The label's shape cut at an item's box.
@@ -163,9 +166,9 @@ QByteArray renderPdfPage(const QPageSize &page, int resolution, const std::funct
 
 QByteArray renderLabelPdf(const TLabelView &label)
 {
-    const int sizeMm = labelTypeInfo(label.type).size / 100;
+    const QSizeF sizeMm = labelSizeMm(label.type);
     QByteArray bytes = renderPdfPage(
-        QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch), kPdfResolution,
+        QPageSize(sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), kPdfResolution,
         [&](QPainter &p) {
             // Pictures go in deflated, never as JPEG, and a stretched one is
             // smoothed by the viewer as on screen.
@@ -173,12 +176,11 @@ QByteArray renderLabelPdf(const TLabelView &label)
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.setRenderHint(QPainter::Antialiasing);
             // The surface's W × H pixels span the label's physical size.
-            const qreal across = sizeMm / 25.4 * kPdfResolution;
-            p.scale(across / label.geometry.size.width(), across / label.geometry.size.height());
+            p.scale(sizeMm.width() / 25.4 * kPdfResolution / label.geometry.size.width(),
+                    sizeMm.height() / 25.4 * kPdfResolution / label.geometry.size.height());
             paintLabel(label, p, Drawing::Vectors);
         });
-    setExactMediaBox(bytes, QPageSize(QSizeF(sizeMm, sizeMm), QPageSize::Millimeter).definitionSize()
-                                .width() / 25.4 * 72);
+    setExactMediaBox(bytes, sizeMm / 25.4 * 72);
     return bytes;
 }
 

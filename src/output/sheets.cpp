@@ -3,8 +3,10 @@
 #include "output/printpicture.h"
 #include "output/render.h"
 #include "picture/apperror.h"
+#include "document/labelgeometry.h"
 #include "document/labeltypes.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPagedPaintDevice>
 #include <QStringList>
@@ -38,6 +40,13 @@ const std::vector<SheetStock> kSheetStocks = {
     // template found holds one 155 x 125 mm booklet and one 155 x 122 mm tray
     // inlay, not two fronts, so these centres are assumed too.
     {u"A4 2 jewel case inserts 121 x 120 mm", {210, 297}, {121, 120}, ltJewelCase, {{105, 88.5}, {105, 208.5}}},
+    // The makers' templates in the shared label-template library: Hama 50432-2,
+    // a 151 x 117.5 mm CD back inlet with 6.5 mm spines, 30 mm from the left and
+    // 160 mm from the top of A4; Hama 50435, a 184 x 275 mm DVD inlet standing
+    // on A4 (folds across it at 130.5 and 144.5 mm), 13 mm from the left and
+    // 12.5 mm from the top: the cover printed turned.
+    {u"A4 CD back card 151 x 117.5 mm (Hama 50432-2)", {210, 297}, {151, 117.5}, ltBackCard, {{105.5, 218.75}}},
+    {u"A4 DVD cover 184 x 275 mm (Hama 50435)", {210, 297}, {184, 275}, ltDvdCase, {{105, 150}}, true},
 };
 
 const QString kCorner = QStringLiteral("corner");
@@ -45,6 +54,9 @@ const QString kCentre = QStringLiteral("centre");
 const QString kSheet = QStringLiteral("sheet");
 const QString kPixels = QStringLiteral("pixels");
 const QString kSharp = QStringLiteral("sharp");
+// After the quality, only when marks are asked for: an older copy reads the
+// whole placement as today's.
+const QString kMarks = QStringLiteral("+marks");
 
 QString typeCaption(int type)
 {
@@ -86,7 +98,8 @@ void requireSheetFits(const SheetStock &stock, int type)
 
 QString formatPlacement(const PrintPlacement &placement)
 {
-    const QString quality = placement.quality == PrintQuality::Sharp ? kSharp : kPixels;
+    const QString quality =
+        (placement.quality == PrintQuality::Sharp ? kSharp : kPixels) + (placement.marks ? kMarks : QString());
     switch (placement.where) {
     case PrintWhere::Corner: return kCorner + u',' + quality;
     case PrintWhere::PaperCentre: return kCentre + u',' + quality;
@@ -100,8 +113,12 @@ QString formatPlacement(const PrintPlacement &placement)
 
 PrintPlacement parsePlacement(const QString &text)
 {
-    const QStringList parts = text.split(u',');
+    QStringList parts = text.split(u',');
     PrintPlacement placement;
+    if (parts.size() >= 2 && parts[1].endsWith(kMarks)) {
+        placement.marks = true;
+        parts[1].chop(kMarks.size());
+    }
     if (parts.size() < 2 || (parts[1] != kPixels && parts[1] != kSharp))
         return {};
     placement.quality = parts[1] == kSharp ? PrintQuality::Sharp : PrintQuality::ScreenPixels;
@@ -128,6 +145,36 @@ PrintPlacement parsePlacement(const QString &text)
     return placement.positions.isEmpty() ? PrintPlacement{} : placement;
 }
 
+void paintCutMarks(QPainter &painter, const PlacedLabel &placed, int type, const PageFrame &page)
+{
+    painter.save();
+    const QSize size = enterPlacedLabel(painter, placed, type, page);
+    // Millimetres along the label's own axes, which a turn swaps on the paper.
+    const int dpiAlong = placed.turned ? page.dpiY : page.dpiX, dpiDown = placed.turned ? page.dpiX : page.dpiY;
+    const auto along = [&](qreal mm) { return mm * dpiAlong / 25.4; };
+    const auto down = [&](qreal mm) { return mm * dpiDown / 25.4; };
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, along(0.2)));
+    painter.setPen(pen);
+    // Each mark 5 mm long, 2 mm clear of the label, so none prints on it.
+    constexpr qreal gap = 2, length = 5;
+    const qreal w = size.width(), h = size.height();
+    for (const qreal x : {0.0, w}) {
+        for (const qreal y : {0.0, h}) {
+            const qreal out = x == 0 ? -1 : 1, below = y == 0 ? -1 : 1;
+            painter.drawLine(QPointF(x + out * along(gap), y), QPointF(x + out * along(gap + length), y));
+            painter.drawLine(QPointF(x, y + below * down(gap)), QPointF(x, y + below * down(gap + length)));
+        }
+    }
+    const Folds &folds = labelTypeInfo(type).folds;
+    for (int i = 0; i < folds.count; ++i) {
+        const qreal x = pixelsFromHundredthsMm(dpiAlong, folds.at[i]);
+        painter.drawLine(QPointF(x, -down(gap)), QPointF(x, -down(gap + length)));
+        painter.drawLine(QPointF(x, h + down(gap)), QPointF(x, h + down(gap + length)));
+    }
+    painter.restore();
+}
+
 PageFrame pageFrame(QPaintDevice &device)
 {
     PageFrame page;
@@ -146,27 +193,53 @@ PageFrame pageFrame(QPaintDevice &device)
     return page;
 }
 
-std::vector<QPoint> labelCorners(const PrintPlacement &placement, int type, const PageFrame &page)
+bool turnedOnPaper(int type, QSizeF paperMm)
 {
-    const int size = labelTypeInfo(type).size;
-    const int w = pixelsFromHundredthsMm(page.dpiX, size), h = pixelsFromHundredthsMm(page.dpiY, size);
+    const LabelTypeInfo &row = labelTypeInfo(type);
+    if (row.folds.count == 0 || paperMm.isEmpty())
+        return false;
+    // A hundredth of a millimetre of slack: the paper's size comes in points.
+    const QSizeF label = labelSizeMm(type);
+    const auto fits = [&](QSizeF s) {
+        return s.width() <= paperMm.width() + 0.01 && s.height() <= paperMm.height() + 0.01;
+    };
+    if (fits(label))
+        return false;
+    if (fits(label.transposed()))
+        return true;
+    const auto mm = [](QSizeF s) {
+        return QStringLiteral("%1 × %2 mm").arg(QLocale::c().toString(s.width(), 'g', 4),
+                                                QLocale::c().toString(s.height(), 'g', 4));
+    };
+    throw AppError(QStringLiteral("A \"%1\" label (%2) does not fit on the paper (%3)")
+                       .arg(typeCaption(type), mm(label), mm(paperMm)));
+}
+
+std::vector<PlacedLabel> labelCorners(const PrintPlacement &placement, int type, const PageFrame &page)
+{
+    const LabelTypeInfo &row = labelTypeInfo(type);
+    const SheetStock *stock = placement.where == PrintWhere::Sheet ? sheetStock(placement.sheet) : nullptr;
+    const bool turned = stock ? stock->turned : placement.where != PrintWhere::Sheet && turnedOnPaper(type, page.paperMm);
+    // The rectangle the label covers on the page, turned with it.
+    const int w = pixelsFromHundredthsMm(page.dpiX, turned ? row.height : row.width);
+    const int h = pixelsFromHundredthsMm(page.dpiY, turned ? row.width : row.height);
     // The label's centre on a point of the paper, to the nearest printer pixel.
     const auto centredOn = [&](QPointF mm) {
         const qreal x = mm.x() * page.dpiX / 25.4 + page.paperOrigin.x();
         const qreal y = mm.y() * page.dpiY / 25.4 + page.paperOrigin.y();
-        return QPoint(int(std::lround(x - w / 2.0)), int(std::lround(y - h / 2.0)));
+        return PlacedLabel{QPoint(int(std::lround(x - w / 2.0)), int(std::lround(y - h / 2.0))), turned};
     };
+    const QPointF paperCentre(page.paperMm.width() / 2, page.paperMm.height() / 2);
     switch (placement.where) {
-    case PrintWhere::Corner: return {QPoint(0, 0)};
-    case PrintWhere::PaperCentre:
-        return {centredOn(QPointF(page.paperMm.width() / 2, page.paperMm.height() / 2))};
+    // A cover turned to fit the paper goes on its centre.
+    case PrintWhere::Corner: return {turned ? centredOn(paperCentre) : PlacedLabel{}};
+    case PrintWhere::PaperCentre: return {centredOn(paperCentre)};
     case PrintWhere::Sheet: break;
     }
-    const SheetStock *stock = sheetStock(placement.sheet);
     if (!stock)
         throw AppError(QStringLiteral("There is no label sheet \"%1\"").arg(placement.sheet));
     requireSheetFits(*stock, type);
-    std::vector<QPoint> corners;
+    std::vector<PlacedLabel> corners;
     for (int p : placement.positions) {
         if (p < 1 || p > int(stock->centres.size()))
             throw AppError(QStringLiteral("The sheet \"%1\" has no position %2").arg(placement.sheet).arg(p));
@@ -177,22 +250,34 @@ std::vector<QPoint> labelCorners(const PrintPlacement &placement, int type, cons
     return corners;
 }
 
-void requirePlacementFits(const PrintPlacement &placement, int type)
+void requirePlacementFits(const PrintPlacement &placement, int type, QSizeF paperMm)
 {
-    labelCorners(placement, type, PageFrame{1, 1, {}, {}});
+    labelCorners(placement, type, PageFrame{1, 1, paperMm, {}});
+}
+
+QSize enterPlacedLabel(QPainter &painter, const PlacedLabel &placed, int type, const PageFrame &page)
+{
+    const LabelTypeInfo &row = labelTypeInfo(type);
+    painter.translate(placed.corner);
+    if (!placed.turned)
+        return QSize(pixelsFromHundredthsMm(page.dpiX, row.width), pixelsFromHundredthsMm(page.dpiY, row.height));
+    // Turned clockwise, the label's top edge runs down the right of its rectangle
+    // and its width along the paper's y axis.
+    painter.translate(pixelsFromHundredthsMm(page.dpiX, row.height), 0);
+    painter.rotate(90);
+    return QSize(pixelsFromHundredthsMm(page.dpiY, row.width), pixelsFromHundredthsMm(page.dpiX, row.height));
 }
 
 void paintPlacedLabels(const TLabelView &label, QPainter &target, const PageFrame &page,
-                       const std::vector<QPoint> &corners, PrintQuality quality)
+                       const std::vector<PlacedLabel> &corners, PrintQuality quality)
 {
-    const int size = labelTypeInfo(label.type).size;
-    const int w = pixelsFromHundredthsMm(page.dpiX, size), h = pixelsFromHundredthsMm(page.dpiY, size);
     // The picture's strips drawn again at every further position, so that a PDF
     // holds them once.
     TPictureStrips strips;
-    for (const QPoint corner : corners) {
+    for (const PlacedLabel &placed : corners) {
         target.save();
-        target.translate(corner);
+        const QSize size = enterPlacedLabel(target, placed, label.type, page);
+        const int w = size.width(), h = size.height();
         if (quality == PrintQuality::Sharp)
             RenderLabelSharp(label, target, w, h, corners.size() > 1 ? &strips : nullptr);
         else
@@ -210,7 +295,7 @@ QByteArray renderSheetPdf(const TLabelView &label, const SheetStock &stock, cons
     // Device pixels fine enough that no position is rounded visibly.
     constexpr int resolution = 1200;
     const PageFrame page{resolution, resolution, stock.paper, {}};
-    const std::vector<QPoint> corners = labelCorners(placement, label.type, page);
+    const std::vector<PlacedLabel> corners = labelCorners(placement, label.type, page);
 
     return renderPdfPage(QPageSize(stock.paper, QPageSize::Millimeter), resolution,
                          [&](QPainter &p) { paintPlacedLabels(label, p, page, corners, PrintQuality::Sharp); });

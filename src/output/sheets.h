@@ -27,6 +27,7 @@ struct SheetStock {
     QSizeF label;
     int type;
     std::vector<QPointF> centres;
+    bool turned = false; // the label lies a quarter turned on each position
 };
 
 const std::vector<SheetStock> &sheetStocks();
@@ -58,18 +59,40 @@ struct PageFrame {
 // device its whole extent is the paper and the printable area.
 PageFrame pageFrame(QPaintDevice &device);
 
-// Where each label's top-left corner goes, in painter pixels, for a label of
-// type placed as placement asks, before any calibration offset. Raises AppError
-// when the label does not fit the sheet.
-std::vector<QPoint> labelCorners(const PrintPlacement &placement, int type, const PageFrame &page);
+// How a label of type lies on paper of paperMm: a cover that does not fit the
+// paper as it stands but fits it turned is turned a quarter; one that fits
+// neither way raises AppError naming both sizes. Discs and case inserts always
+// stand upright, and so does anything on paper of no known size.
+bool turnedOnPaper(int type, QSizeF paperMm);
 
-// Raises AppError, as labelCorners does, before a print job is begun.
-void requirePlacementFits(const PrintPlacement &placement, int type);
+// One label on the page: the top-left corner of the rectangle it covers, in
+// painter pixels, and whether it is turned a quarter clockwise.
+struct PlacedLabel {
+    QPoint corner;
+    bool turned = false;
+};
+
+// Where each label goes for a label of type placed as placement asks, before any
+// calibration offset. Raises AppError when the label does not fit the sheet or
+// the paper.
+std::vector<PlacedLabel> labelCorners(const PrintPlacement &placement, int type, const PageFrame &page);
+
+// Moves painter's origin to a placed label's own top-left corner, turning it with
+// the label; returns the label's W × H printer pixels along its own axes.
+QSize enterPlacedLabel(QPainter &painter, const PlacedLabel &placed, int type, const PageFrame &page);
+
+// Raises AppError, as labelCorners does, before a print job is begun on paper of
+// paperMm (none: the paper is not checked).
+void requirePlacementFits(const PrintPlacement &placement, int type, QSizeF paperMm = {});
 
 // The label drawn at each of corners on target, in the placement's quality, at
 // the physical size for the page's resolution.
 void paintPlacedLabels(const TLabelView &label, QPainter &target, const PageFrame &page,
-                       const std::vector<QPoint> &corners, PrintQuality quality);
+                       const std::vector<PlacedLabel> &corners, PrintQuality quality);
+
+// Short lines outside a placed label to cut and crease a plain sheet by: along
+// its edges at each corner, and above and below each fold.
+void paintCutMarks(QPainter &painter, const PlacedLabel &placed, int type, const PageFrame &page);
 
 // The whole sheet page as a one-page PDF: the label drawn in vectors (as the PDF
 // export) at each of positions (from 1). Raises AppError when the label does not

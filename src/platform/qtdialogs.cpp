@@ -275,9 +275,12 @@ TPlacementTab::TPlacementTab(TPrintCalibration &calibration, QWidget *parent)
     SharpButton = new QRadioButton(QStringLiteral("Sharp"), quality);
     qualityLayout->addWidget(PixelsButton);
     qualityLayout->addWidget(SharpButton);
+    MarksCheckBox = new QCheckBox(QStringLiteral("Cut and fold marks"), this);
     layout->addWidget(where);
     layout->addWidget(quality);
+    layout->addWidget(MarksCheckBox);
     layout->addStretch();
+    connect(MarksCheckBox, &QCheckBox::toggled, this, [this] { keep(); });
 
     for (QRadioButton *button : {CornerButton, CentreButton, SheetButton, PixelsButton, SharpButton})
         connect(button, &QRadioButton::toggled, this, [this](bool on) {
@@ -315,6 +318,7 @@ void TPlacementTab::showPlacement(const PrintPlacement &placement)
     SheetComboBox->setCurrentIndex(mSheets.isEmpty() ? -1 : sheet);
     showPositions(placement.where == PrintWhere::Sheet ? placement.positions : QList<int>{1});
     (placement.quality == PrintQuality::Sharp ? SharpButton : PixelsButton)->setChecked(true);
+    MarksCheckBox->setChecked(placement.marks);
     mShowing = false;
 }
 
@@ -350,6 +354,7 @@ PrintPlacement TPlacementTab::shown() const
                       : CentreButton->isChecked() ? PrintWhere::PaperCentre
                                                   : PrintWhere::Corner;
     placement.quality = SharpButton->isChecked() ? PrintQuality::Sharp : PrintQuality::ScreenPixels;
+    placement.marks = MarksCheckBox->isChecked();
     if (placement.where == PrintWhere::Sheet) {
         placement.sheet = SheetComboBox->currentText();
         for (qsizetype i = 0; i < PositionBoxes.size(); ++i) {

@@ -51,6 +51,7 @@ public:
     QList<QCheckBox *> PositionBoxes; // "1", "2", … of the stock shown
     QRadioButton *PixelsButton = nullptr;
     QRadioButton *SharpButton = nullptr;
+    QCheckBox *MarksCheckBox = nullptr;
 
 private:
     PrintPlacement shown() const;

@@ -65,9 +65,9 @@ QPoint offsetPixels(PrintOffset offset, int dpiX, int dpiY)
 
 void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY)
 {
-    const int size = labelTypeInfo(type).size;
-    const int w = pixelsFromHundredthsMm(dpiX, size);
-    const int h = pixelsFromHundredthsMm(dpiY, size);
+    const LabelTypeInfo &row = labelTypeInfo(type);
+    const int w = pixelsFromHundredthsMm(dpiX, row.width);
+    const int h = pixelsFromHundredthsMm(dpiY, row.height);
     auto x = [dpiX](qreal mm) { return mm * dpiX / 25.4; };
     auto y = [dpiY](qreal mm) { return mm * dpiY / 25.4; };
     const QPointF centre(w / 2.0, h / 2.0);
@@ -94,20 +94,36 @@ void paintCalibrationPage(QPainter &painter, int type, int dpiX, int dpiY)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(std::max(1, int(y(2))));
     painter.setFont(font);
-    const int mm = size / 100;
-    for (int i = 0; i <= mm; ++i) {
+    // Each axis along its own length: a cover is wider than high.
+    const int mmW = row.width / 100, mmH = row.height / 100;
+    const qreal half = pen.widthF() / 2;
+    for (int i = 0; i <= std::max(mmW, mmH); ++i) {
         const qreal tick = i % 10 == 0 ? 3 : i % 5 == 0 ? 2 : 1;
+        const bool numbered = i % 10 == 0 && i != 0;
         // The end ticks lie inside the label, along its outline.
-        const qreal half = pen.widthF() / 2;
-        const qreal px = std::clamp(x(i), half, w - half), py = std::clamp(y(i), half, h - half);
-        painter.drawLine(QPointF(px, centre.y() - y(tick)), QPointF(px, centre.y() + y(tick)));
-        painter.drawLine(QPointF(centre.x() - x(tick), py), QPointF(centre.x() + x(tick), py));
-        if (i % 10 == 0 && i != 0 && i != mm && i != mm / 2) {
-            const QString number = QString::number(std::min(i, mm - i));
-            painter.drawText(QRectF(px - x(5), centre.y() + y(3.5), x(10), y(3)), Qt::AlignCenter, number);
-            painter.drawText(QRectF(centre.x() + x(3.5), py - y(1.5), x(10), y(3)), Qt::AlignLeft | Qt::AlignVCenter,
-                             number);
+        if (i <= mmW) {
+            const qreal px = std::clamp(x(i), half, w - half);
+            painter.drawLine(QPointF(px, centre.y() - y(tick)), QPointF(px, centre.y() + y(tick)));
+            if (numbered && i != mmW && i != mmW / 2)
+                painter.drawText(QRectF(px - x(5), centre.y() + y(3.5), x(10), y(3)), Qt::AlignCenter,
+                                 QString::number(std::min(i, mmW - i)));
         }
+        if (i <= mmH) {
+            const qreal py = std::clamp(y(i), half, h - half);
+            painter.drawLine(QPointF(centre.x() - x(tick), py), QPointF(centre.x() + x(tick), py));
+            if (numbered && i != mmH && i != mmH / 2)
+                painter.drawText(QRectF(centre.x() + x(3.5), py - y(1.5), x(10), y(3)),
+                                 Qt::AlignLeft | Qt::AlignVCenter, QString::number(std::min(i, mmH - i)));
+        }
+    }
+
+    // A cover's folds, dashed from edge to edge, to hold against a printed cover.
+    QPen dashed = pen;
+    dashed.setStyle(Qt::DashLine);
+    painter.setPen(dashed);
+    for (int i = 0; i < row.folds.count; ++i) {
+        const qreal fx = x(row.folds.at[i] / 100.0);
+        painter.drawLine(QPointF(fx, 0), QPointF(fx, h));
     }
     painter.restore();
 }
@@ -167,13 +183,18 @@ QList<SheetChoice> TPrinterOffsets::sheets() const
 void TPrinterOffsets::printCalibrationPage(QPaintDevice &printer, PrintOffset offset, const PrintPlacement &placement)
 {
     const int type = mLabelType();
-    requirePlacementFits(placement, type); // before the job: a wrong sheet prints nothing
+    // Before the job: a wrong sheet or paper prints nothing.
+    requirePlacementFits(placement, type, pageFrame(printer).paperMm);
     TPrintPage page(&printer);
     const QPoint shift = offsetPixels(clampOffset(offset), printer.logicalDpiX(), printer.logicalDpiY());
-    for (const QPoint corner : labelCorners(placement, type, pageFrame(printer))) {
+    const PageFrame frame = pageFrame(printer);
+    for (const PlacedLabel &placed : labelCorners(placement, type, frame)) {
         page.painter().save();
-        page.painter().translate(corner + shift);
-        paintCalibrationPage(page.painter(), type, printer.logicalDpiX(), printer.logicalDpiY());
+        page.painter().translate(shift);
+        enterPlacedLabel(page.painter(), placed, type, frame);
+        // A turned label's scales turn with it: its dpi along its own axes swap.
+        paintCalibrationPage(page.painter(), type, placed.turned ? frame.dpiY : frame.dpiX,
+                             placed.turned ? frame.dpiX : frame.dpiY);
         page.painter().restore();
     }
 }

@@ -5,9 +5,43 @@
 #include "surface/picture.h"
 #include "surface/shape.h"
 
+#include <QPainter>
 #include <algorithm>
 
 namespace sleevo {
+
+// Thin dashed lines down the label where a cover folds: a guide on screen only,
+// never in a picture or print, which draw the design and not these widgets.
+class TFoldGuides : public QWidget {
+public:
+    explicit TFoldGuides(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("FoldGuides"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    void setFolds(std::vector<int> x)
+    {
+        mX = std::move(x);
+        setVisible(!mX.empty());
+        update();
+    }
+    const std::vector<int> &folds() const { return mX; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QPen pen(QColor(0, 120, 215));
+        pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        for (int x : mX)
+            p.drawLine(x, 0, x, height() - 1);
+    }
+
+private:
+    std::vector<int> mX;
+};
 
 namespace {
 
@@ -49,6 +83,16 @@ TLabelSurface::TLabelSurface(int ppi, QWidget *parent) : TPanel(parent), mPpi(pp
         slot->stackUnder(mHole);
         mSlots.push_back(slot);
     }
+
+    // Over the items, under the hole.
+    mFolds = new TFoldGuides(this);
+    mFolds->stackUnder(mHole);
+    mFolds->hide();
+}
+
+QWidget *TLabelSurface::foldGuides() const
+{
+    return mFolds;
 }
 
 void TLabelSurface::setLabelType(int type)
@@ -73,8 +117,10 @@ void TLabelSurface::setLabelType(int type)
     for (TItemLabel *slot : mSlots)
         slot->setLabelCentre(labelCentre(g.size));
 
-    // 5. The label outline.
+    // 5. The label outline, and a cover's folds.
     placeOutline(mOutline, g.outline);
+    mFolds->setGeometry(QRect(QPoint(0, 0), g.size));
+    mFolds->setFolds(foldPixels(type, mPpi));
 
     // 6. Case labels have no hole.
     if (!g.hasHole) {

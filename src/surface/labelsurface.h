@@ -11,6 +11,7 @@ namespace sleevo {
 class TImage;
 class TItemLabel;
 class TShape;
+class TFoldGuides;
 
 // The label as the window shows it: a white panel cut to the label's shape,
 // holding, bottom to top, the label's outline, the hole's outline, the background
@@ -31,6 +32,8 @@ public:
     TShape *holeOutline() const { return mHoleOutline; }
     TImage *picture() const { return mPicture; }
     TPanel *hole() const { return mHole; }
+    // A cover's folds as dashed guides over the items, for the screen alone.
+    QWidget *foldGuides() const;
     const std::vector<TItemLabel *> &itemSlots() const { return mSlots; }
 
     // The picture's part of a background and an item as the surface shows them,
@@ -58,6 +61,7 @@ private:
     TShape *mHoleOutline = nullptr;
     TImage *mPicture = nullptr;
     TPanel *mHole = nullptr;
+    TFoldGuides *mFolds = nullptr;
     std::vector<TItemLabel *> mSlots;
 };
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kDiscMarginMm = 3;
 constexpr double kCaseMarginMm = 5;
+constexpr double kCoverMarginMm = 3;
 // Between the two columns.
 constexpr double kColumnGapMm = 2;
 
@@ -36,8 +37,8 @@ std::vector<Cell> bandCells(const LabelArea &area, int top, int height)
 {
     const double y0 = top, y1 = top + height;
     if (!area.disc()) {
-        const double lo = area.margin, hi = area.surface.width() - area.margin;
-        if (y0 < area.margin || y1 > area.surface.height() - area.margin)
+        const double lo = area.inside.left(), hi = area.inside.right();
+        if (y0 < area.inside.top() || y1 > area.inside.bottom())
             return {};
         return {{top, lo, hi}};
     }
@@ -87,7 +88,7 @@ std::vector<QRect> place(const std::vector<QSize> &sizes, bool hasHeading, int c
     if (sizes.empty())
         return {};
     const int height = sizes.front().height();
-    const double top = area.disc() ? area.surface.height() / 2.0 - area.outerRadius() : area.margin;
+    const double top = area.disc() ? area.surface.height() / 2.0 - area.outerRadius() : area.inside.top();
     int y = int(std::ceil(top));
     std::vector<QRect> boxes;
 
@@ -111,7 +112,7 @@ std::vector<QRect> place(const std::vector<QSize> &sizes, bool hasHeading, int c
         return fill(sizes, placed, sizes.size(), across, cell, std::move(boxes));
 
     // Two columns below the heading: down the left half, then down the right.
-    const double middle = area.surface.width() / 2.0, gap = pixelsOfMm(kColumnGapMm, ppi) / 2;
+    const double middle = area.disc() ? area.surface.width() / 2.0 : area.inside.center().x(), gap = pixelsOfMm(kColumnGapMm, ppi) / 2;
     std::vector<Cell> halves;
     for (int side = 0; side < 2; ++side) {
         for (size_t i = cell; i < across.size(); ++i) {
@@ -133,16 +134,21 @@ std::vector<QRect> place(const std::vector<QSize> &sizes, bool hasHeading, int c
 LabelArea labelAreaOf(int type, int ppi)
 {
     const LabelTypeInfo &info = labelTypeInfo(type);
-    const int side = pixelsFromHundredthsMm(ppi, info.size);
+    const int side = pixelsFromHundredthsMm(ppi, info.width);
     LabelArea area;
-    area.surface = QSize(side, side);
+    area.surface = QSize(side, pixelsFromHundredthsMm(ppi, info.height));
     if (info.holeSize > 0) {
         const int hole = pixelsFromHundredthsMm(ppi, info.holeSize);
         area.hole = QRect((side - hole) / 2, (side - hole) / 2, hole, hole);
         area.margin = pixelsOfMm(kDiscMarginMm, ppi);
-    } else {
-        area.margin = pixelsOfMm(kCaseMarginMm, ppi);
+        return area;
     }
+    const bool cover = !info.tracks.empty();
+    area.margin = pixelsOfMm(cover ? kCoverMarginMm : kCaseMarginMm, ppi);
+    const double left = cover ? info.tracks.left * ppi / 2540.0 : 0;
+    const double right = cover ? info.tracks.right * ppi / 2540.0 : area.surface.width();
+    area.inside = QRectF(left, 0, right - left, area.surface.height())
+                      .adjusted(area.margin, area.margin, -area.margin, -area.margin);
     return area;
 }
 

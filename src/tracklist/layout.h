@@ -23,6 +23,8 @@ struct LabelArea {
     // Room kept free: inside a case's edges, or inside a disc's edge and around
     // its hole.
     double margin = 0;
+    // A case's or cover's room for texts: its panel less the margin all round.
+    QRectF inside;
 
     bool disc() const { return !hole.isEmpty(); }
     // A disc's outer and inner radius of the ring texts may take.
@@ -31,7 +33,8 @@ struct LabelArea {
 };
 
 // The area of a label type at ppi: a disc's ring 3 mm from its edge and hole, a
-// case 5 mm inside its edges.
+// case 5 mm inside its edges, a cover's track panel 3 mm clear of its folds and
+// edges.
 LabelArea labelAreaOf(int type, int ppi);
 
 // Font sizes tried, largest first.

@@ -1,3 +1,4 @@
+#include "document/labeltypes.h"
 #include "support/documentfixture.h"
 #include "support/filelimits.h"
 #include "document/itemrules.h"
@@ -97,7 +98,7 @@ TEST_F(LabelFileTest, ReaderAppliesDefaultsAndItsRules)
         int zoom;
     } cases[] = {
         {"sections 0 and 2 of 3", "[textline]\ncount=3\n[textline0]\ntext=A\n[textline2]\ntext=C\n", 0, 2, false, 10},
-        {"type 4", "[type]\ntype=4\n", 0, 0, false, 10},
+        {"type 8", "[type]\ntype=8\n", 0, 0, false, 10},
         {"type -1", "[type]\ntype=-1\n", 0, 0, false, 10},
         {"type word", "[type]\ntype=jewel\n", 0, 0, false, 10},
         {"type 3", "[type]\ntype=3\n", 3, 0, false, 10},
@@ -411,4 +412,39 @@ TEST_F(LabelFileTest, TheDocumentOpensWhatTheWindowOpens)
             EXPECT_EQ(opened.messages, said);
         }
     }
+}
+
+// The covers are chosen beside the four radio buttons, as a radio button is; a
+// label of each opens as its type and saves it again.
+TEST_F(LabelFileTest, CoversChosenOpenedAndSavedAsTheirType)
+{
+    EXPECT_EQ(form->CoverTypeButton->text(), QString::fromUtf8("Covers ▾"));
+    chooseCover(ltBackCard);
+    EXPECT_EQ(state(form).Design.type, ltBackCard);
+    EXPECT_EQ(form->TypeRadioGroup->itemIndex(), -1);
+    EXPECT_EQ(form->CoverTypeButton->text(), QString::fromUtf8("Back Card ▾"));
+    EXPECT_EQ(state(form).Panel3->size(), QSize(570, 445));
+    EXPECT_TRUE(state(form).Modified);
+
+    // The cover shown chosen again runs nothing.
+    state(form).Modified = false;
+    chooseCover(ltBackCard);
+    EXPECT_FALSE(state(form).Modified);
+
+    for (int type : {ltBackCard, ltBooklet, ltDvdCase, ltSlimDvdCase}) {
+        SCOPED_TRACE(type);
+        createForm();
+        open(label("cover.lbl", QByteArray("[type]\ntype=") + QByteArray::number(type) + "\n"));
+        EXPECT_EQ(state(form).Design.type, type);
+        EXPECT_EQ(form->TypeRadioGroup->itemIndex(), -1);
+        EXPECT_FALSE(state(form).Modified);
+        const QString file = path(QStringLiteral("again%1.lbl").arg(type));
+        saveAs(file);
+        EXPECT_TRUE(contents(file).contains("type=" + QByteArray::number(type))) << contents(file).toStdString();
+    }
+
+    // A radio button takes the label back from a cover.
+    form->TypeRadioGroup->setItemIndex(ltMiniCase);
+    EXPECT_EQ(state(form).Design.type, ltMiniCase);
+    EXPECT_EQ(form->CoverTypeButton->text(), QString::fromUtf8("Covers ▾"));
 }

@@ -1,3 +1,4 @@
+#include "document/labeltypes.h"
 #include "document/history.h"
 #include "mover/mover.h"
 #include "support/documentfixture.h"
@@ -113,6 +114,7 @@ TEST_F(UndoTest, EachCommandIsOneStepUndoneAndRedoneExactly)
              form->HorizontalRadioGroup->setItemIndex(1);
          }},
         {"type", [&] { form->TypeRadioGroup->setItemIndex(2); }},
+        {"cover", [&] { chooseCover(ltDvdCase); }},
         // A node drag leaves an auto-size item the size it was given.
         {"resize", [&] {
              entryItem(0)->resize(150, 40);

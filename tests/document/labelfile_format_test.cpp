@@ -117,7 +117,9 @@ TEST(LabelFileFormat, OpenAppliesTheKeysAsTheReaderDoes)
         int type, zoom, stretchMode;
         bool shown;
     } const cases[] = {
-        {"type 4", "[type]\ntype=4\n", 0, 10, 0, false},
+        {"type 4, the back card", "[type]\ntype=4\n", 4, 10, 0, false},
+        {"type 7, the slim DVD case", "[type]\ntype=7\n", 7, 10, 0, false},
+        {"type 8", "[type]\ntype=8\n", 0, 10, 0, false},
         {"type -1", "[type]\ntype=-1\n", 0, 10, 0, false},
         {"type in words", "[type]\ntype=two\n", 0, 10, 0, false},
         {"type in hex", "[type]\ntype=0x2\n", 2, 10, 0, false},

@@ -883,7 +883,7 @@ protected:
     // ink is off its centre.
     void inkLabel(int type)
     {
-        form->TypeRadioGroup->setItemIndex(type);
+        form->ChooseLabelType(type);
         QImage black(700, 700, QImage::Format_RGB32);
         black.fill(Qt::black);
         loadPicture(black);
@@ -893,16 +893,23 @@ protected:
     }
     QPointF measuredCentre(const QImage &page, QPointF expected, int dpiX, int dpiY, PrintQuality quality)
     {
-        const int side = labelTypeInfo(form->TypeRadioGroup->itemIndex()).size;
-        const QSizeF printed(pixelsFromHundredthsMm(dpiX, side), pixelsFromHundredthsMm(dpiY, side));
+        const LabelTypeInfo &row = labelTypeInfo(state(form).Design.type);
+        // A label turned on its position lies the other way on the page.
+        const QSizeF printed = turned ? QSizeF(pixelsFromHundredthsMm(dpiX, row.height), pixelsFromHundredthsMm(dpiY, row.width))
+                                      : QSizeF(pixelsFromHundredthsMm(dpiX, row.width), pixelsFromHundredthsMm(dpiY, row.height));
         // A little more than the label: a sheet's labels may lie only 7 mm apart.
         const QRect around = QRectF(expected - QPointF(printed.width() * 0.52, printed.height() * 0.52), printed * 1.04)
                                  .toRect();
         QPointF centre = inkBox(page, around).center();
         if (quality == PrintQuality::ScreenPixels) {
             const QSize screen = state(form).Panel3->size();
-            centre -= QPointF(screenSkew.x() * printed.width() / screen.width(),
-                              screenSkew.y() * printed.height() / screen.height());
+            // Turned clockwise, the label's x runs down the page and its y to the left.
+            if (turned)
+                centre -= QPointF(-screenSkew.y() * printed.width() / screen.height(),
+                                  screenSkew.x() * printed.height() / screen.width());
+            else
+                centre -= QPointF(screenSkew.x() * printed.width() / screen.width(),
+                                  screenSkew.y() * printed.height() / screen.height());
         }
         return centre;
     }
@@ -916,6 +923,7 @@ protected:
         dispatchEvent([&] { form->PrintSpeedButtonClick(form->PrintSpeedButton); });
     }
     QPointF screenSkew;
+    bool turned = false; // the stock printed has its labels turned
 };
 
 // Every stock and position, through a PDF printer at 600 ppi and onto a page of
@@ -928,6 +936,7 @@ TEST_F(PlacementTest, LabelCentreOnEveryPositionOfEveryStock)
         const QString name = QString::fromUtf16(stock.name);
         SCOPED_TRACE(name.toStdString());
         inkLabel(stock.type);
+        turned = stock.turned;
         // Odd and even positions on pages of their own: jewel-case inserts meet.
         for (const PrintQuality quality : {PrintQuality::ScreenPixels, PrintQuality::Sharp}) {
             for (const int parity : {1, 0}) {
@@ -960,9 +969,12 @@ TEST_F(PlacementTest, LabelCentreOnEveryPositionOfEveryStock)
         page.fill(Qt::white);
         page.setDotsPerMeterX(qRound(1200 / 0.0254));
         page.setDotsPerMeterY(qRound(600 / 0.0254));
-        const int last = int(stock.centres.size()) - 1; // odd, as the first
-        print(&page, onSheet(name, {1, last}), offset);
-        for (int p : {1, last}) {
+        // The first and the last odd position, when there is more than one.
+        QList<int> ends{1};
+        if (stock.centres.size() > 2)
+            ends << int(stock.centres.size()) - 1;
+        print(&page, onSheet(name, ends), offset);
+        for (int p : ends) {
             SCOPED_TRACE(p);
             // The paper is whole printer pixels: its size says where millimetres fall.
             const QPointF mm = stock.centres[size_t(p - 1)];
@@ -1227,11 +1239,19 @@ TEST(Placement, TextsRoundTripAndBadOnesAreTodaysPlacement)
     PrintPlacement centre;
     centre.where = PrintWhere::PaperCentre;
     centre.quality = PrintQuality::Sharp;
-    for (const PrintPlacement &p : {PrintPlacement{}, centre, onSheet(a4, {2}), onSheet(a4, {1, 2}, PrintQuality::Sharp)}) {
+    PrintPlacement marked = centre;
+    marked.marks = true;
+    PrintPlacement markedSheet = onSheet(a4, {1}, PrintQuality::Sharp);
+    markedSheet.marks = true;
+    for (const PrintPlacement &p : {PrintPlacement{}, centre, onSheet(a4, {2}), onSheet(a4, {1, 2}, PrintQuality::Sharp),
+                                    marked, markedSheet}) {
         SCOPED_TRACE(formatPlacement(p).toStdString());
         EXPECT_TRUE(parsePlacement(formatPlacement(p)) == p);
     }
     EXPECT_EQ(formatPlacement(onSheet(a4, {1, 2})), "sheet,pixels,1 2," + a4);
+    // Marks only where asked for: a placement without them is kept as before.
+    EXPECT_EQ(formatPlacement(centre), "centre,sharp");
+    EXPECT_EQ(formatPlacement(marked), "centre,sharp+marks");
     for (const char *bad : {"", "corner", "sheet,pixels,1,No such sheet", "sheet,pixels,3 4,A4 2 disc labels 117 mm (L7676)",
                             "centre,blurred", "middle,sharp"}) {
         SCOPED_TRACE(bad);
@@ -1317,4 +1337,141 @@ TEST(PlacementTab, ShowsAndKeepsThePlacementOfThePrinterShown)
     calibrationTab.PrintPageButton->click();
     ASSERT_EQ(calibration.pagePlacements.size(), 1);
     EXPECT_TRUE(calibration.pagePlacements[0] == calibration.placements["Office printer"]);
+}
+
+// The covers: a PDF page of the cover's own size, and on paper upright when the
+// cover fits so, else turned a quarter and centred, else refused before printing.
+TEST(CoverOutput, PdfPageIsTheCoversPhysicalSize)
+{
+    QTemporaryDir dir;
+    for (int type : {ltBackCard, ltBooklet, ltDvdCase, ltSlimDvdCase}) {
+        SCOPED_TRACE(type);
+        TDesign design;
+        design.type = type;
+        const QString pdf = dir.filePath("cover.pdf");
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(renderLabelPdf(labelView(design, 96)));
+        file.close();
+        const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}));
+        const QRegularExpressionMatch size = QRegularExpression("Page size: +([0-9.]+) x ([0-9.]+) pts").match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        const QSizeF mm = labelSizeMm(type);
+        EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, mm.width(), 0.1);
+        EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, mm.height(), 0.1);
+    }
+}
+
+TEST(CoverOutput, UprightTurnedOrRefusedOnPaper)
+{
+    const QSizeF a4(210, 297), letter(215.9, 279.4), a5(148, 210);
+    struct Case {
+        const char *name;
+        int type;
+        QSizeF paper;
+        int expect; // 0 upright, 1 turned, -1 refused
+    } cases[] = {
+        {"back card, A4", ltBackCard, a4, 0},
+        {"booklet, A4", ltBooklet, a4, 1},
+        {"booklet, A4 landscape", ltBooklet, a4.transposed(), 0},
+        {"DVD, A4", ltDvdCase, a4, 1},
+        {"DVD, Letter", ltDvdCase, letter, 1},
+        {"DVD, A4 landscape", ltDvdCase, a4.transposed(), 0},
+        {"slim DVD, Letter", ltSlimDvdCase, letter, 1},
+        {"DVD, A5", ltDvdCase, a5, -1},
+        {"booklet, A5 landscape", ltBooklet, a5.transposed(), -1},
+        {"disc on a small tray: as always", ltStandard, QSizeF(100, 100), 0},
+        {"no paper known", ltDvdCase, QSizeF(), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expect < 0) {
+            try {
+                turnedOnPaper(c.type, c.paper);
+                ADD_FAILURE() << "not refused";
+            } catch (const AppError &e) {
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8("273 × 183 mm"))
+                            || e.message().contains(QString::fromUtf8("240 × 120 mm")))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8("148 × 210 mm"))
+                            || e.message().contains(QString::fromUtf8("210 × 148 mm")))
+                    << e.message().toStdString();
+            }
+            continue;
+        }
+        EXPECT_EQ(turnedOnPaper(c.type, c.paper), c.expect == 1);
+    }
+}
+
+// A cover printed at the corner or the centre of A4 and Letter portrait: turned
+// and centred, its outline where the turn puts it, in both qualities.
+TEST(CoverOutput, TurnedCoverCentredOnThePaper)
+{
+    constexpr int dpi = 100;
+    for (const QSizeF paper : {QSizeF(210, 297), QSizeF(215.9, 279.4)}) {
+        for (int type : {ltBooklet, ltDvdCase, ltSlimDvdCase}) {
+            for (const PrintWhere where : {PrintWhere::Corner, PrintWhere::PaperCentre}) {
+                for (const PrintQuality quality : {PrintQuality::ScreenPixels, PrintQuality::Sharp}) {
+                    SCOPED_TRACE(testing::Message() << paper.width() << " mm paper, type " << type << ", "
+                                                    << int(where) << ", quality " << int(quality));
+                    const PageFrame page{dpi, dpi, paper, {}};
+                    PrintPlacement placement;
+                    placement.where = where;
+                    const std::vector<PlacedLabel> placed = labelCorners(placement, type, page);
+                    ASSERT_EQ(placed.size(), 1u);
+                    EXPECT_TRUE(placed[0].turned);
+
+                    QImage sheet(qRound(paper.width() / 25.4 * dpi), qRound(paper.height() / 25.4 * dpi),
+                                 QImage::Format_Grayscale8);
+                    sheet.fill(Qt::white);
+                    TDesign design;
+                    design.type = type;
+                    {
+                        QPainter p(&sheet);
+                        paintPlacedLabels(labelView(design, 96), p, page, placed, quality);
+                    }
+                    // The outline's ink: the cover's height across, its width down.
+                    const QRectF ink = inkBox(sheet, sheet.rect());
+                    const QSizeF mm = labelSizeMm(type);
+                    EXPECT_NEAR(ink.width() * 25.4 / dpi, mm.height(), 0.5);
+                    EXPECT_NEAR(ink.height() * 25.4 / dpi, mm.width(), 0.5);
+                    EXPECT_NEAR(ink.center().x() * 25.4 / dpi, paper.width() / 2, 0.3);
+                    EXPECT_NEAR(ink.center().y() * 25.4 / dpi, paper.height() / 2, 0.3);
+                }
+            }
+        }
+    }
+}
+
+// Cut and fold marks: ink outside the label at its corners and at each fold,
+// none on the label itself.
+TEST(CoverOutput, CutAndFoldMarksLieOutsideTheLabel)
+{
+    constexpr int dpi = 100;
+    const QSizeF paper(297, 210); // A4 landscape: the back card upright
+    const PageFrame page{dpi, dpi, paper, {}};
+    PrintPlacement placement;
+    placement.where = PrintWhere::PaperCentre;
+    const std::vector<PlacedLabel> placed = labelCorners(placement, ltBackCard, page);
+    ASSERT_EQ(placed.size(), 1u);
+    QImage sheet(qRound(paper.width() / 25.4 * dpi), qRound(paper.height() / 25.4 * dpi), QImage::Format_Grayscale8);
+    sheet.fill(Qt::white);
+    {
+        QPainter p(&sheet);
+        paintCutMarks(p, placed[0], ltBackCard, page);
+    }
+    const auto px = [](qreal mm) { return int(std::lround(mm * dpi / 25.4)); };
+    const QRect label(placed[0].corner, QSize(pixelsFromHundredthsMm(dpi, 15100), pixelsFromHundredthsMm(dpi, 11800)));
+    EXPECT_TRUE(inkBox(sheet, label.adjusted(1, 1, -1, -1)).isEmpty()) << "nothing on the label";
+    // Above the top left corner, left of it, and above and below each fold.
+    const int top = label.top(), bottom = label.top() + label.height(), left = label.left();
+    const auto inkAt = [&](int x, int y) { return !inkBox(sheet, QRect(x - 2, y - 2, 5, 5)).isEmpty(); };
+    EXPECT_TRUE(inkAt(left, top - px(4)));
+    EXPECT_TRUE(inkAt(left - px(4), top));
+    for (int fold : {650, 14450}) {
+        const int x = left + pixelsFromHundredthsMm(dpi, fold);
+        EXPECT_TRUE(inkAt(x, top - px(4)));
+        EXPECT_TRUE(inkAt(x, bottom + px(4)));
+    }
+    EXPECT_FALSE(inkAt(left + px(70), top - px(4))) << "no mark where nothing folds";
 }

@@ -5,6 +5,9 @@
 #include "support/scripteddialogs.h"
 #include "surface/itemlabel.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace sleevo::test {
@@ -49,6 +52,15 @@ protected:
         for (int i = 0; i < form->TextCheckListBox->count(); ++i)
             m << form->TextCheckListBox->checked(i);
         return m;
+    }
+
+    // Chooses a cover from the Type group's cover button, as a click would.
+    void chooseCover(int type)
+    {
+        for (QAction *entry : form->CoverTypeButton->menu()->actions()) {
+            if (entry->data().toInt() == type)
+                entry->trigger();
+        }
     }
 
     std::unique_ptr<TSleevoForm> form;

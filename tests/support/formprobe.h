@@ -4,6 +4,9 @@
 #include "surface/itemlabel.h"
 #include "surface/labelsurface.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
 #include <memory>
 
 namespace sleevo {
@@ -35,6 +38,11 @@ struct TFormProbe {
     {
         TDesign d;
         d.type = Form.TypeRadioGroup->itemIndex();
+        // A cover checks no radio button but its entry in the cover button's menu.
+        for (const QAction *entry : Form.CoverTypeButton->menu()->actions()) {
+            if (d.type < 0 && entry->isChecked())
+                d.type = entry->data().toInt();
+        }
         Panel3->capturePicture(d.background);
         d.background.file = Design.background.file;
         d.background.naturalSize = Design.background.naturalSize;

@@ -167,6 +167,7 @@ TEST_F(LabelSurfaceTest, StacksItsElementsAsTheLabelIsDrawn)
     std::vector<QObject *> order = {surface->outline(), surface->holeOutline(), surface->picture()};
     for (TItemLabel *slot : surface->itemSlots())
         order.push_back(slot);
+    order.push_back(surface->foldGuides()); // a cover's folds, over the items
     order.push_back(surface->hole());
     ASSERT_EQ(surface->itemSlots().size(), size_t(TLabelSurface::SlotCount));
     std::vector<QObject *> widgets;

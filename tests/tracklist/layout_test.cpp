@@ -41,8 +41,18 @@ double distance(QPointF a, QPointF b)
 // from a case's edges.
 void expectInside(int type, const QRect &box)
 {
-    const int side = pixelsFromHundredthsMm(kPpi, labelTypeInfo(type).size);
+    const int side = pixelsFromHundredthsMm(kPpi, labelTypeInfo(type).width);
     const QRectF r(box);
+    const Band panel = labelTypeInfo(type).tracks;
+    if (!panel.empty()) {
+        // A cover: its track panel, 3 mm clear of the folds and edges.
+        const int height = pixelsFromHundredthsMm(kPpi, labelTypeInfo(type).height);
+        EXPECT_GE(r.left(), panel.left * kPpi / 2540.0 + mm(3) - 1e-9);
+        EXPECT_LE(r.left() + r.width(), panel.right * kPpi / 2540.0 - mm(3) + 1e-9);
+        EXPECT_GE(r.top(), mm(3) - 1e-9);
+        EXPECT_LE(r.top() + r.height(), height - mm(3) + 1e-9);
+        return;
+    }
     if (isCaseType(type)) {
         EXPECT_GE(r.left(), mm(5));
         EXPECT_GE(r.top(), mm(5));
@@ -78,6 +88,11 @@ const LayoutCase kCases[] = {
     {"MiniDiskShort", ltMiniDisk, 8, "Song"},
     {"MiniDiskAlbum", ltMiniDisk, 24, "Song Title"},
     {"MiniCaseAlbum", ltMiniCase, 30, "Song Title"},
+    {"BackCardAlbum", ltBackCard, 20, "A Rather Longer Song Title"},
+    {"BackCardFull", ltBackCard, 60, "Track"},
+    {"BookletAlbum", ltBooklet, 24, "A Rather Longer Song Title"},
+    {"DvdCaseAlbum", ltDvdCase, 30, "A Rather Longer Song Title"},
+    {"SlimDvdCaseFull", ltSlimDvdCase, 90, "Track"},
 };
 
 class TrackLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
