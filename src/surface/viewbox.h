@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/viewtransform.h"
+
+#include <QWidget>
+
+namespace sleevo {
+
+// An element's box in design pixels and where its widget was last placed in the
+// view. A geometry given to the widget itself (a tool working on widgets at
+// 100 %) is taken back through the transform, so the box never lags the widget.
+class TViewBox {
+public:
+    QRect get(const QWidget &widget, const TViewTransform &view) const
+    {
+        if (widget.geometry() != mPlaced) {
+            mPlaced = widget.geometry();
+            mBox = view.toDesign(mPlaced);
+        }
+        return mBox;
+    }
+    void place(QWidget &widget, const TViewTransform &view, const QRect &box)
+    {
+        mBox = box;
+        mPlaced = view.toView(box);
+        widget.setGeometry(mPlaced);
+        // A widget may refuse a geometry (its limits); what it took is the box.
+        get(widget, view);
+    }
+
+private:
+    mutable QRect mBox;
+    mutable QRect mPlaced;
+};
+
+} // namespace sleevo
