@@ -15,14 +15,30 @@ TItemLabel::TItemLabel(int ppi, QWidget *parent) : TMouseEvents<QWidget>(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-// A move alone lays a curved text anew where it now stands; a resize with it (a
-// node or Shift drag) keeps the box asked for, as on a straight item.
 void TItemLabel::setBox(const QRect &box)
 {
     const QRect old = this->box();
     if (box == old)
         return;
     mBox.place(*this, view(), box);
+    boxChanged(old, box);
+}
+
+// A widget moved by itself (a tool working on widgets at 100 %) takes the box
+// the way setBox does.
+void TItemLabel::moveEvent(QMoveEvent *e)
+{
+    TMouseEvents<QWidget>::moveEvent(e);
+    if (!mBox.movedBy(*this))
+        return;
+    const QRect old = mBox.last();
+    boxChanged(old, box());
+}
+
+// A move alone lays a curved text anew where it now stands; a resize with it (a
+// node or Shift drag) keeps the box asked for, as on a straight item.
+void TItemLabel::boxChanged(const QRect &old, const QRect &box)
+{
     if (mCurve == TTextCurve::Straight || box.topLeft() == old.topLeft())
         return;
     mDrawing = {};

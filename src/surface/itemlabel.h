@@ -55,6 +55,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
 
 private:
     // Measures the box again from the text while auto-size is on, keeping left and
@@ -63,6 +64,7 @@ private:
     void adjustBounds();
     // A curved item is drawn from where it stands: its drawing is made again.
     void curveChanged();
+    void boxChanged(const QRect &old, const QRect &box);
     // The label's centre from the box's corner.
     QPointF centreFromCorner() const;
 

@@ -231,9 +231,9 @@ void TLabelSurface::scrolled()
         return;
     const QRect inside = parentWidget()->contentsRect();
     QPoint pos = this->pos();
-    if (mBars[0]->isVisible())
+    if (!mBars[0]->isHidden())
         pos.setX(scrollAxisPos(inside.left(), margin(), mBars[0]->value()));
-    if (mBars[1]->isVisible())
+    if (!mBars[1]->isHidden())
         pos.setY(scrollAxisPos(inside.top(), margin(), mBars[1]->value()));
     move(pos);
     updateShown();

@@ -19,6 +19,10 @@ public:
         }
         return mBox;
     }
+    // The widget was given a geometry of its own since it was last placed; last()
+    // is then the box before that.
+    bool movedBy(const QWidget &widget) const { return widget.geometry() != mPlaced; }
+    const QRect &last() const { return mBox; }
     void place(QWidget &widget, const TViewTransform &view, const QRect &box)
     {
         mBox = box;

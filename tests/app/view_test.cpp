@@ -7,6 +7,7 @@
 #include "support/mouse.h"
 #include "surface/labelsurface.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 using namespace sleevo;
@@ -103,7 +104,8 @@ TEST_F(ViewTest, At400PercentADragMovesTheItemAQuarterOfTheCursorsTravel)
 {
     surface()->setZoom(4);
     const QRect box = item->box();
-    mouse.press(item, {10, 10});
+    // At the item's corner: the cursor's first screen pixel of a design pixel.
+    mouse.press(item, {0, 0});
     mouse.moveBy({40, -20});
     EXPECT_EQ(item->box(), box.translated(10, -5));
     EXPECT_EQ(state(form).Design.items[0].box, box.translated(10, -5)) << "the design takes each step";

@@ -128,8 +128,10 @@ TEST_F(ViewZoomTest, AtEachScaleTheLabelGeometryIsTheDesignsScaled)
 
 TEST_F(ViewZoomTest, ZoomedInTheViewDrawsAtItsOwnScaleNotEnlargedPixels)
 {
-    surface->setZoom(4);
+    // Zoomed about the item, which stays in view.
+    surface->setZoom(4, surface->mapToParent(slot()->geometry().center()));
     const QRect item = slot()->geometry();
+    ASSERT_TRUE(surface->view().shown.contains(item));
     const QImage drawn = surface->grab(item).toImage().convertToFormat(QImage::Format_RGB32);
     // Enlarged pixels come in 4 × 4 blocks of one colour; text drawn at the scale
     // has its edges anywhere.
@@ -206,9 +208,10 @@ TEST_F(ViewZoomTest, CtrlWheelZoomsAboutTheMouseAndTheWheelScrolls)
     for (int i = 0; i < 4; ++i)
         wheel(at, 120, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(surface->zoom(), 4);
+    // Each step scrolls to a whole screen pixel: at most half of one off.
     const QPointF now = surface->view().toDesignF(QPointF(at - surface->pos()));
-    EXPECT_NEAR(now.x(), under.x(), 0.5);
-    EXPECT_NEAR(now.y(), under.y(), 0.5);
+    EXPECT_NEAR(now.x(), under.x(), 0.5 * (1 / 1.25 + 1 / 1.5 + 1 / 2.0 + 1 / 3.0 + 1 / 4.0));
+    EXPECT_NEAR(now.y(), under.y(), 0.5 * (1 / 1.25 + 1 / 1.5 + 1 / 2.0 + 1 / 3.0 + 1 / 4.0));
 
     // A touchpad's small turns add up to a step.
     for (int i = 0; i < 3; ++i)
