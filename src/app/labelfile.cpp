@@ -65,7 +65,7 @@ void TSleevoForm::ReadLabelFile(const QString &path)
     for (const TLabelFileItem &entry : file.items) {
         const int n = TextCheckListBox->count();
         TItemLabel *slot = ItemSlots()[size_t(n)];
-        const TDesignItem item = openedItem(entry, n, slot->geometry(), mPpi, centre);
+        const TDesignItem item = openedItem(entry, n, slot->box(), mPpi, centre);
         mDesign.items.push_back(item);
         TextCheckListBox->append(item.text, slot);
         Panel3->showItem(slot, item);

@@ -213,6 +213,7 @@ void TSleevoForm::wireHandlers()
     HorizontalRadioGroup->OnClick = on(&TSleevoForm::HorizontalRadioGroupClick);
     VerticalRadioGroup->OnClick = on(&TSleevoForm::VerticalRadioGroupClick);
     CreateUndoKeys();
+    CreateViewKeys();
 }
 
 void TSleevoForm::createRightPanel()
@@ -356,6 +357,7 @@ void TSleevoForm::createLeftPanel(const std::vector<QIcon> &commandIcons)
     // Bottom to top: label outline, hole outline, background picture, items, hole.
     Panel3 = new TLabelSurface(mPpi, Panel1);
     Panel3->OnClick = [this](QObject *s) { FormClick(s); };
+    Panel3->OnZoomChanged = [this] { ViewZoomChanged(); };
     Shape1 = Panel3->outline();
     Shape1->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
                                  int y) { Shape1MouseDown(s, b, m, x, y); };

@@ -76,6 +76,7 @@ public:
     TSpeedButton *ExportSpeedButton = nullptr;
     TSpeedButton *CloseSpeedButton = nullptr;
     TPanel *Panel1 = nullptr;
+    TTextLabel *ViewZoomLabel = nullptr;
 
     // Application shell.
     void FormCreate(QObject *Sender);
@@ -149,6 +150,13 @@ public:
     TSelection CaptureSelection() const;
     void RestoreDesign(const TDesignStep &step);
     const TDesignHistory &history() const { return mHistory; }
+
+    // The view's zoom (Ctrl++, Ctrl+-, Ctrl+0 fits, Ctrl+1 is 100 %); Ctrl+wheel
+    // is the surface's.
+    void ViewZoomInClick(QObject *Sender);
+    void ViewZoomOutClick(QObject *Sender);
+    void ViewFitClick(QObject *Sender);
+    void ViewActualSizeClick(QObject *Sender);
 
     // Alignment.
     void HorizontalRadioGroupClick(QObject *Sender);
@@ -242,6 +250,8 @@ private:
     void ReadSettings();
     void WriteSettings();
     void CreateUndoKeys();
+    void CreateViewKeys();
+    void ViewZoomChanged();
     void RecordDesignStep();
     void ResetHistory();
     void MarkDesignSaved();

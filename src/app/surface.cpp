@@ -64,12 +64,12 @@ void TSleevoForm::TakeDraggedBox()
 {
     const QWidget *element = Mover->target();
     if (element == Image) {
-        mDesign.background.box = Image->geometry();
+        mDesign.background.box = Image->box();
         return;
     }
     for (TDesignItem &item : mDesign.items) {
-        if (ItemSlots()[size_t(item.slot)] == element) {
-            item.box = element->geometry();
+        if (TItemLabel *slot = ItemSlots()[size_t(item.slot)]; slot == element) {
+            item.box = slot->box();
             return;
         }
     }

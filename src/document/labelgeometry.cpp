@@ -58,31 +58,46 @@ std::vector<int> foldPixels(int type, int ppi)
 
 TLabelGeometry labelGeometry(int type, int ppi)
 {
+    return labelGeometry(type, ppi, 1);
+}
+
+TLabelGeometry labelGeometry(int type, int ppi, double scale)
+{
     const LabelTypeInfo &row = labelTypeInfo(type);
+    auto scaled = [scale](int pixels) { return int(std::floor(pixels * scale + 0.5)); };
+    // A pixel of the design's outline details: at least one of the view's.
+    const int px = std::max(1, scaled(1));
     TLabelGeometry g;
-    g.size = labelSize(type, ppi);
+    const QSize design = labelSize(type, ppi);
+    g.size = QSize(scaled(design.width()), scaled(design.height()));
     const int w = g.size.width(), h = g.size.height();
     if (isCaseType(type)) {
         g.region = QRegion(0, 0, w, h, QRegion::Rectangle);
-        g.outline = {QRect(0, 0, w, h), ShapeKind::Rectangle, 1, QRegion()};
+        g.outline = {QRect(0, 0, w, h), ShapeKind::Rectangle, px, QRegion()};
         return g;
     }
 
     // A disc's circle is taken within the region, so the region never cuts the
     // outline.
     g.region = QRegion(0, 0, w, h, QRegion::Ellipse);
-    g.outline = {QRect(0, 0, w - 1, h - 1), ShapeKind::Circle, 1,
-                 QRegion(0, 0, w - 1, h - 1, QRegion::Ellipse).intersected(g.region)};
+    g.outline = {QRect(0, 0, w - px, h - px), ShapeKind::Circle, px,
+                 QRegion(0, 0, w - px, h - px, QRegion::Ellipse).intersected(g.region)};
 
     // The hole's outline lies one pixel up and left of the hole, its pen inside
     // its box; the hole is the circle inside the pen's outer pixel, so the ring
     // shows whole around it.
-    const int holeW = pixelsFromHundredthsMm(ppi, row.holeSize), holeH = holeW;
+    const int designHole = pixelsFromHundredthsMm(ppi, row.holeSize);
+    const int designLeft = (design.width() - designHole) / 2, designTop = (design.height() - designHole) / 2;
     g.hasHole = true;
-    g.holeBox = QRect((w - holeW) / 2, (h - holeH) / 2, holeW, holeH);
-    const QRegion ring = circlePixels(QRect(0, 0, holeW, holeH));
-    g.hole = insideOutline(ring).translated(-1, -1);
-    g.holeOutline = {QRect(g.holeBox.x() - 1, g.holeBox.y() - 1, holeW, holeH), ShapeKind::Circle, 2, ring};
+    g.holeBox = QRect(QPoint(scaled(designLeft), scaled(designTop)),
+                      QPoint(scaled(designLeft + designHole) - 1, scaled(designTop + designHole) - 1));
+    const QSize holeSize = g.holeBox.size();
+    const QRegion ring = circlePixels(QRect(QPoint(0, 0), holeSize));
+    g.hole = ring;
+    for (int i = 0; i < px; ++i)
+        g.hole = insideOutline(g.hole);
+    g.hole.translate(-px, -px);
+    g.holeOutline = {QRect(g.holeBox.topLeft() - QPoint(px, px), holeSize), ShapeKind::Circle, 2 * px, ring};
     return g;
 }
 

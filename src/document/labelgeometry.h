@@ -41,6 +41,11 @@ QSizeF labelSizeMm(int type);
 // the discs and case inserts.
 std::vector<int> foldPixels(int type, int ppi);
 TLabelGeometry labelGeometry(int type, int ppi);
+// The same label seen at scale (a view's zoom): its boxes scaled with each edge
+// rounded to the nearest pixel, pens and the outline's pixel offsets scaled (at
+// least one pixel), and each region made by the rules above at the new size, so
+// it is drawn crisp at any scale. At scale 1 it is labelGeometry.
+TLabelGeometry labelGeometry(int type, int ppi, double scale);
 
 // The pixels whose centres lie in the circle inscribed in box (the smaller side,
 // centred along the longer one): a disc that is the same seen from each side.

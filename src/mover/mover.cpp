@@ -1,16 +1,42 @@
 #include "mover/mover.h"
 
 #include "mover/noderules.h"
+#include "platform/viewtransform.h"
 
 namespace sleevo {
 
 namespace {
 
+// Elements are moved in design pixels, through the view that shows them; a
+// plain widget's design pixels are its own.
+const TViewTransform &viewOf(const QWidget *element)
+{
+    static const TViewTransform identity;
+    const auto *shown = dynamic_cast<const TViewElement *>(element);
+    return shown ? shown->view() : identity;
+}
+
+QRect boxOf(const QWidget *element)
+{
+    const auto *shown = dynamic_cast<const TViewElement *>(element);
+    return shown ? shown->box() : element->geometry();
+}
+
 // The box of an element; a picture that sizes itself keeps its size.
 void setBounds(QWidget *element, const QRect &box)
 {
     const auto *control = dynamic_cast<const TMouseControl *>(element);
-    element->setGeometry(QRect(box.topLeft(), control ? control->acceptedSize(box.size()) : box.size()));
+    const QRect accepted(box.topLeft(), control ? control->acceptedSize(box.size()) : box.size());
+    if (auto *shown = dynamic_cast<TViewElement *>(element))
+        shown->setBox(accepted);
+    else
+        element->setGeometry(accepted);
+}
+
+// The design pixel under the cursor, in the element's container.
+QPoint designPoint(const QWidget *element, QPoint globalPos)
+{
+    return viewOf(element).toDesign(element->parentWidget()->mapFromGlobal(globalPos));
 }
 
 } // namespace
@@ -109,6 +135,12 @@ void TMover::SetActive(bool Value)
     }
 }
 
+void TMover::FollowTarget()
+{
+    if (Target && !NodePanels[0]->isHidden())
+        PlaceNodes(Target);
+}
+
 void TMover::SetNodesVisible(bool Value)
 {
     for (TPanel *node : NodePanels) {
@@ -147,7 +179,7 @@ void TMover::ControlMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModi
     // 2.-5.
     Moving = true;
     mCursor.capture(control);
-    LastPos = mCursor.pos();
+    LastPos = designPoint(control, mCursor.pos());
     PlaceNodes(control);
 }
 
@@ -157,25 +189,26 @@ void TMover::ControlMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int,
     if (!Moving || !control)
         return;
 
-    // 1.
-    const QPoint C = mCursor.pos();
+    // 1. The cursor's design pixel.
+    const QPoint C = designPoint(control, mCursor.pos());
+    const QRect box = boxOf(control);
 
     bool modified;
     if (Shift & Qt::ShiftModifier) {
         // 2. Resizing from the bottom-right corner; a side is only set above 20.
         mCursor.setOverride(Qt::SizeFDiagCursor);
-        const QPoint P = control->mapFromGlobal(C);
-        modified = control->width() != P.x() || control->height() != P.y();
+        const QPoint P = C - box.topLeft();
+        modified = box.width() != P.x() || box.height() != P.y();
         if (P.x() > 20)
-            setBounds(control, QRect(control->pos(), QSize(P.x(), control->height())));
+            setBounds(control, QRect(box.topLeft(), QSize(P.x(), boxOf(control).height())));
         if (P.y() > 20)
-            setBounds(control, QRect(control->pos(), QSize(control->width(), P.y())));
+            setBounds(control, QRect(box.topLeft(), QSize(boxOf(control).width(), P.y())));
     } else {
         // 3. Moving by the cursor's travel.
         mCursor.setOverride(Qt::SizeAllCursor);
         modified = C != LastPos;
-        control->move(control->x() + C.x() - LastPos.x(), control->y());
-        control->move(control->x(), control->y() + C.y() - LastPos.y());
+        setBounds(control, boxOf(control).translated(C.x() - LastPos.x(), 0));
+        setBounds(control, boxOf(control).translated(0, C.y() - LastPos.y()));
         LastPos = C;
     }
 
@@ -204,7 +237,7 @@ void TMover::NodeMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifie
     // 2.-4.
     Sizing = true;
     mCursor.capture(node);
-    LastPos = mCursor.pos();
+    LastPos = designPoint(Target, mCursor.pos());
 }
 
 void TMover::NodeMouseMove(QObject *Sender, Qt::KeyboardModifiers, int, int)
@@ -213,18 +246,18 @@ void TMover::NodeMouseMove(QObject *Sender, Qt::KeyboardModifiers, int, int)
         return;
 
     // 1.-2.
-    const QPoint C = mCursor.pos();
+    const QPoint C = designPoint(Target, mCursor.pos());
     mCursor.setOverride(Qt::SizeFDiagCursor);
 
     // 3.-4.
-    QWidget *container = Target->parentWidget();
-    const QPoint P = container->mapFromGlobal(C);
-    const QRect box = Target->geometry();
+    const QWidget *container = Target->parentWidget();
+    const QPoint P = C;
+    const QRect box = boxOf(Target);
     const int edges = nodeEdges(static_cast<int>(Nodes.indexOf(static_cast<TPanel *>(Sender))));
 
     // 5. At a limit the cursor is held there; the move it causes comes back here.
     if (const std::optional<QPoint> held = nodeLimit(edges, P, box)) {
-        mCursor.setPos(container->mapToGlobal(*held));
+        mCursor.setPos(container->mapToGlobal(viewOf(Target).toView(*held)));
         return;
     }
 

@@ -15,7 +15,9 @@ namespace sleevo {
 
 // Moves and resizes the elements registered with it: a press frames the element
 // with eight nodes and starts a drag; with Shift held the drag resizes from the
-// bottom-right corner; a node drag moves the edges the node stands on.
+// bottom-right corner; a node drag moves the edges the node stands on. It works
+// in design pixels: an element the view shows through its transform
+// (TViewElement) is moved by the design pixels the cursor crosses.
 class TMover : public QObject {
 public:
     TMover(QObject *Owner, TCursor &cursor);
@@ -24,6 +26,9 @@ public:
     void AddControl(QWidget *Control);
     void SetActive(bool Value);
     void SetNodesVisible(bool Value);
+    // The nodes follow the framed element to where the view now shows it (after
+    // a zoom).
+    void FollowTarget();
 
     void ControlMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                           int X, int Y);

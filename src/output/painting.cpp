@@ -57,7 +57,7 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth, cons
 
     if (kind == ShapeKind::Circle && !disc.isEmpty()) {
         fillRegion(painter, disc, toQColor(clWhite));
-        fillRegion(painter, disc.subtracted(grown(disc, -p)), toQColor(clBlack));
+        fillRegion(painter, discBand(disc, p), toQColor(clBlack));
         return;
     }
 
@@ -76,6 +76,11 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth, cons
     else
         painter.drawRect(outline);
     painter.restore();
+}
+
+QRegion discBand(const QRegion &disc, int penWidth)
+{
+    return disc.subtracted(grown(disc, -penWidth));
 }
 
 namespace {
@@ -125,8 +130,13 @@ QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor
 QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont &font, const QColor &color,
                  TTextCurve curve, QPointF centre)
 {
-    const QRect rect(QPoint(0, 0), box);
-    const QRect drawn = part & rect;
+    return itemImage(box, box, 1, part, text, font, color, curve, centre);
+}
+
+QImage itemImage(QSize box, QSize viewSize, double scale, const QRect &part, const QString &text,
+                 const QFont &font, const QColor &color, TTextCurve curve, QPointF centre)
+{
+    const QRect drawn = part & QRect(QPoint(0, 0), viewSize);
     if (drawn.isEmpty())
         return QImage();
     QImage image(drawn.size(), QImage::Format_ARGB32_Premultiplied);
@@ -137,6 +147,9 @@ QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont 
     // Moved by whole pixels, the text falls on the pixels it has in the whole.
     if (!drawn.topLeft().isNull())
         painter.translate(-drawn.topLeft());
+    if (scale != 1)
+        painter.scale(scale, scale);
+    const QRect rect(QPoint(0, 0), box);
     painter.setClipRect(rect, Qt::IntersectClip);
     paintItemText(painter, rect, text, font, color, curve, centre);
     return image;

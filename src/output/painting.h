@@ -49,6 +49,18 @@ QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor
 QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont &font, const QColor &color,
                  TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
 
+// The same for an item seen at scale (a view's zoom) in a view box of viewSize
+// pixels: the text laid out in the box's own pixels and drawn at the scale, as
+// sharp as the view's pixels allow; part is in view pixels. At scale 1 with
+// viewSize the box's size it is the image above.
+QImage itemImage(QSize box, QSize viewSize, double scale, const QRect &part, const QString &text,
+                 const QFont &font, const QColor &color, TTextCurve curve = TTextCurve::Straight,
+                 QPointF centre = {});
+
+// The band of a circle's disc that its pen of penWidth pixels covers (see
+// paintShape): what a shape too large to keep as pixels fills by region.
+QRegion discBand(const QRegion &disc, int penWidth);
+
 // The part of an element's box (a stretched picture's, an item's), in the box's
 // own coordinates, that is made as pixels: the whole box while it is no larger
 // than kWholeBoxSurfaces label surfaces, so that drags only copy pixels made

@@ -2,6 +2,7 @@
 
 #include "document/itemrules.h"
 #include "output/painting.h"
+#include "surface/labelsurface.h"
 
 #include <QMoveEvent>
 #include <QPaintEvent>
@@ -12,6 +13,53 @@ namespace sleevo {
 TItemLabel::TItemLabel(int ppi, QWidget *parent) : TMouseEvents<QWidget>(parent), mPpi(ppi)
 {
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TItemLabel::setBox(const QRect &box)
+{
+    const QRect old = this->box();
+    if (box == old)
+        return;
+    mBox.place(*this, view(), box);
+    boxChanged(old, box);
+}
+
+// A widget moved by itself (a tool working on widgets at 100 %) takes the box
+// the way setBox does.
+void TItemLabel::moveEvent(QMoveEvent *e)
+{
+    TMouseEvents<QWidget>::moveEvent(e);
+    if (!mBox.movedBy(*this))
+        return;
+    const QRect old = mBox.last();
+    boxChanged(old, box());
+}
+
+// A move alone lays a curved text anew where it now stands; a resize with it (a
+// node or Shift drag) keeps the box asked for, as on a straight item.
+void TItemLabel::boxChanged(const QRect &old, const QRect &box)
+{
+    if (mCurve == TTextCurve::Straight || box.topLeft() == old.topLeft())
+        return;
+    mDrawing = {};
+    update();
+    if (box.size() == old.size())
+        adjustBounds();
+}
+
+const TViewTransform &TItemLabel::view() const
+{
+    return mView ? *mView : designView();
+}
+
+void TItemLabel::placeInView()
+{
+    const TViewTransform &v = view();
+    mBox.place(*this, v, box());
+    if (mDrawingScale != v.scale) {
+        mDrawing = {};
+        update();
+    }
 }
 
 void TItemLabel::setText(const QString &text)
@@ -75,7 +123,7 @@ void TItemLabel::curveChanged()
 
 QPointF TItemLabel::centreFromCorner() const
 {
-    return mCentre - QPointF(pos());
+    return mCentre - QPointF(box().topLeft());
 }
 
 QFont TItemLabel::drawFont() const
@@ -85,21 +133,23 @@ QFont TItemLabel::drawFont() const
 
 const TBoxPixels &TItemLabel::drawing() const
 {
-    const QSize surface = parentWidget() ? parentWidget()->size() : size();
-    const QRect shown = pixelBoxPart(geometry(), surface);
-    if (!shown.isEmpty() && (mDrawingBox != size() || !mDrawing.part.contains(shown))) {
-        const QRect kept = keptBoxPart(shown, size(), surface);
-        mDrawing = {itemImage(size(), kept, mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
-                              centreFromCorner()),
+    const TViewTransform &v = view();
+    const QRect shown = shownBoxPart(geometry(), v);
+    if (!shown.isEmpty()
+        && (mDrawingBox != size() || mDrawingScale != v.scale || !mDrawing.part.contains(shown))) {
+        const QRect kept = keptViewPart(shown, size(), v);
+        mDrawing = {itemImage(box().size(), size(), v.scale, kept, mText, drawFont(),
+                              toQColor(mFont.color, palette()), mCurve, centreFromCorner()),
                     kept};
         mDrawingBox = size();
+        mDrawingScale = v.scale;
     }
     return mDrawing;
 }
 
 void TItemLabel::paintTo(QPainter &painter, QPoint origin) const
 {
-    const QRect box(origin, size());
+    const QRect box(origin, this->box().size());
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     paintItemText(painter, box, mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
@@ -110,26 +160,7 @@ void TItemLabel::paintTo(QPainter &painter, QPoint origin) const
 void TItemLabel::adjustBounds()
 {
     if (mAutoSize)
-        setGeometry(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, geometry()));
-}
-
-// A move alone lays a curved text anew where it now stands; a resize with it (a
-// node or Shift drag) keeps the box asked for, as on a straight item.
-void TItemLabel::moveEvent(QMoveEvent *e)
-{
-    TMouseEvents<QWidget>::moveEvent(e);
-    if (mCurve == TTextCurve::Straight)
-        return;
-    mDrawing = {};
-    update();
-    if (size() == mLastSize)
-        adjustBounds();
-}
-
-void TItemLabel::resizeEvent(QResizeEvent *e)
-{
-    TMouseEvents<QWidget>::resizeEvent(e);
-    mLastSize = size();
+        setBox(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, box()));
 }
 
 void TItemLabel::paintEvent(QPaintEvent *e)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/viewtransform.h"
+#include "surface/viewbox.h"
 #include "document/curvedtext.h"
 #include "document/fonts.h"
 #include "output/painting.h"
@@ -12,9 +14,18 @@ namespace sleevo {
 
 // One item slot on the label surface: a text drawn in its font, in a box that
 // follows the text while auto-size is on and keeps its size while it is off.
-class TItemLabel : public TMouseEvents<QWidget> {
+// Its box is in design pixels; the widget shows it through the view's transform.
+class TItemLabel : public TMouseEvents<QWidget>, public TViewElement {
 public:
     TItemLabel(int ppi, QWidget *parent = nullptr);
+
+    QRect box() const override { return mBox.get(*this, view()); }
+    void setBox(const QRect &box) override;
+    const TViewTransform &view() const override;
+    // The view the box is shown through (none: design pixels are the widget's);
+    // placeInView follows a change of it.
+    void setView(const TViewTransform *view) { mView = view; }
+    void placeInView();
 
     const QString &text() const { return mText; }
     void setText(const QString &text);
@@ -32,9 +43,9 @@ public:
 
     // The font the item draws with at the window's resolution.
     QFont drawFont() const;
-    // The item as drawn in its box, with a transparent background, and the part of
-    // the box it covers: the whole box unless the box is huge (see pixelBoxPart),
-    // else what shows on the surface and around it. Kept until the text, font or
+    // The item as drawn in its box in the view, with a transparent background, and
+    // the part of the view's box it covers: the whole box unless the box is huge
+    // (see shownBoxPart), else what shows and around it. Kept until the text, font or
     // size changes, or a move shows pixels it lacks, so repaints over it, and the
     // drags of any item but a huge one, only copy pixels.
     const TBoxPixels &drawing() const;
@@ -45,7 +56,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void moveEvent(QMoveEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
     // Measures the box again from the text while auto-size is on, keeping left and
@@ -54,6 +64,7 @@ private:
     void adjustBounds();
     // A curved item is drawn from where it stands: its drawing is made again.
     void curveChanged();
+    void boxChanged(const QRect &old, const QRect &box);
     // The label's centre from the box's corner.
     QPointF centreFromCorner() const;
 
@@ -63,9 +74,11 @@ private:
     int mPpi;
     TTextCurve mCurve = TTextCurve::Straight;
     QPointF mCentre;
-    QSize mLastSize; // before the geometry change under way
+    TViewBox mBox;
+    const TViewTransform *mView = nullptr;
     mutable TBoxPixels mDrawing;
     mutable QSize mDrawingBox;
+    mutable double mDrawingScale = 1;
 };
 
 } // namespace sleevo

@@ -2,6 +2,7 @@
 
 #include "document/picturerules.h"
 #include "output/painting.h"
+#include "surface/labelsurface.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,6 +14,35 @@ namespace sleevo {
 TImage::TImage(QWidget *parent) : TMouseEvents<QWidget>(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TImage::setBox(const QRect &box)
+{
+    if (box == this->box())
+        return;
+    mBox.place(*this, view(), box);
+}
+
+const TViewTransform &TImage::view() const
+{
+    return mView ? *mView : designView();
+}
+
+void TImage::placeInView()
+{
+    const TViewTransform &v = view();
+    mBox.place(*this, v, box());
+    if (mScaledScale != v.scale) {
+        mScaled = QImage();
+        mScaledBox = QSize();
+        mPreview = QImage();
+        update();
+    }
+}
+
+void TImage::resizeBox(QSize size)
+{
+    setBox(QRect(box().topLeft(), size));
 }
 
 void TImage::changed()
@@ -28,7 +58,7 @@ void TImage::setPicture(const TGraphic &picture)
     mPicture = picture;
     mReduced.clear();
     if (mAutoSize && picture.size().width() > 0 && picture.size().height() > 0)
-        resize(picture.size());
+        resizeBox(picture.size());
     changed();
 }
 
@@ -38,7 +68,7 @@ void TImage::setAutoSize(bool on)
         return;
     mAutoSize = on;
     if (on)
-        resize(mPicture.isEmpty() ? QSize(0, 0) : mPicture.size());
+        resizeBox(mPicture.isEmpty() ? QSize(0, 0) : mPicture.size());
 }
 
 void TImage::setStretch(bool on)
@@ -58,42 +88,17 @@ QSize TImage::acceptedSize(QSize requested) const
 
 void TImage::setBoxWidth(int width)
 {
-    resize(acceptedSize(QSize(width, height())));
+    resizeBox(acceptedSize(QSize(width, box().height())));
 }
 
 void TImage::setBoxHeight(int height)
 {
-    resize(acceptedSize(QSize(width(), height)));
-}
-
-void TImage::paintTo(QPainter &painter, QPoint origin, bool ownResolution) const
-{
-    const QRect box(origin, size());
-    if (ownResolution || !mStretch || mPicture.isDrawing() || mPicture.isEmpty() || box.isEmpty()) {
-        paintPicture(painter, mPicture, box, mStretch, surfaceSize(), ownResolution);
-        return;
-    }
-    // As paintPicture draws it, from pixels kept while the box keeps its size.
-    const QRect part = scaledPart();
-    if (part.isEmpty())
-        return;
-    if (mScaledBox != size() || !mScaledPart.contains(part)) {
-        TBoxPixels scaled = scalePicture(mPicture.image(), size(), part, surfaceSize());
-        mScaledBox = size();
-        mScaled = std::move(scaled.pixels);
-        mScaledPart = scaled.part;
-    }
-    painter.drawImage(origin + mScaledPart.topLeft(), mScaled);
-}
-
-QSize TImage::surfaceSize() const
-{
-    return parentWidget() ? parentWidget()->size() : size();
+    resizeBox(acceptedSize(QSize(box().width(), height)));
 }
 
 QRect TImage::scaledPart() const
 {
-    return pixelBoxPart(geometry(), surfaceSize());
+    return shownBoxPart(geometry(), view());
 }
 
 const QImage &TImage::preview() const
@@ -136,12 +141,35 @@ void TImage::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
     painter.setClipRegion(e->region());
-    // Output scales the picture's own pixels (paintTo); the screen may show a copy
-    // scaled from a halved one, which is quicker and looks the same.
-    if (const QImage &shown = preview(); !shown.isNull())
+    // Output scales the picture's own pixels; the screen may show a copy scaled
+    // from a halved one, which is quicker and looks the same.
+    if (const QImage &shown = preview(); !shown.isNull()) {
         painter.drawImage(0, 0, shown);
-    else
-        paintTo(painter, QPoint(0, 0));
+        return;
+    }
+    const TViewTransform &v = view();
+    const QRect box = rect();
+    if (!mStretch || mPicture.isDrawing() || mPicture.isEmpty() || box.isEmpty()) {
+        // Drawn at the view's scale from the picture's own pixels or curves.
+        if (v.scale != 1) {
+            painter.scale(v.scale, v.scale);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        paintPicture(painter, mPicture, QRect(QPoint(0, 0), this->box().size()), mStretch, QSize(), false);
+        return;
+    }
+    // As paintPicture draws it, from pixels kept while the box keeps its size.
+    const QRect part = scaledPart();
+    if (part.isEmpty())
+        return;
+    if (mScaledBox != size() || mScaledScale != v.scale || !mScaledPart.contains(part)) {
+        TBoxPixels scaled = scalePicture(mPicture.image(), size(), part, viewMargin(v));
+        mScaledBox = size();
+        mScaledScale = v.scale;
+        mScaled = std::move(scaled.pixels);
+        mScaledPart = scaled.part;
+    }
+    painter.drawImage(mScaledPart.topLeft(), mScaled);
 }
 
 } // namespace sleevo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/viewtransform.h"
+#include "surface/viewbox.h"
 #include "picture/graphic.h"
 
 #include <QImage>
@@ -12,10 +14,18 @@ namespace sleevo {
 
 // The background picture element of the label surface: a picture drawn at its
 // natural size from the box's top-left corner, or scaled to fill the box (stretch),
-// always with the picture's own transparency.
-class TImage : public TMouseEvents<QWidget> {
+// always with the picture's own transparency. Its box is in design pixels; the
+// widget shows it through the view's transform.
+class TImage : public TMouseEvents<QWidget>, public TViewElement {
 public:
     explicit TImage(QWidget *parent = nullptr);
+
+    QRect box() const override { return mBox.get(*this, view()); }
+    void setBox(const QRect &box) override;
+    const TViewTransform &view() const override;
+    // See TItemLabel::setView.
+    void setView(const TViewTransform *view) { mView = view; }
+    void placeInView();
 
     const TGraphic &picture() const { return mPicture; }
     // With auto-size on, the box takes the new picture's size when both sides are above 0.
@@ -33,26 +43,28 @@ public:
     void setBoxHeight(int height);
     QSize acceptedSize(QSize requested) const override;
 
-    // Draws the element as the surface shows it, its box's top-left corner at origin.
-    // With ownResolution a stretched picture is drawn from its own pixels, for
-    // targets finer than the screen, not from the copy scaled for the screen.
-    void paintTo(QPainter &painter, QPoint origin, bool ownResolution = false) const;
+    // The bytes of the pixels the element keeps for the screen, the picture's own
+    // and its reduced copies aside (zoom_bench).
+    qint64 shownBytes() const { return mScaled.sizeInBytes() + mPreview.sizeInBytes(); }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
-    // The part of the box, in its own coordinates, that the stretched picture must
-    // be scaled for (see pixelBoxPart).
+    // The part of the view's box, in its own coordinates, that the stretched
+    // picture must be scaled for (see shownBoxPart).
     QRect scaledPart() const;
-    QSize surfaceSize() const;
 
 private:
     void changed();
+    // The box takes size, unless auto-size keeps the picture's.
+    void resizeBox(QSize size);
     // The screen's copy of a large picture stretched small (previewHalvings), or
     // null when the screen shows what output shows.
     const QImage &preview() const;
 
     TGraphic mPicture;
+    TViewBox mBox;
+    const TViewTransform *mView = nullptr;
     bool mAutoSize = false;
     bool mStretch = false;
     // The picture scaled to the box (or its part mScaledPart), made once per box
@@ -61,6 +73,7 @@ private:
     mutable QImage mScaled;
     mutable QRect mScaledPart;
     mutable QSize mScaledBox;
+    mutable double mScaledScale = 1;
     // The picture reduced to a half, a quarter, … (by the number of halvings),
     // made as the screen first needs them and kept with the picture, and the
     // screen's copy scaled from one of them.

@@ -1,5 +1,7 @@
 #include "surface/shape.h"
 
+#include "document/colors.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -23,6 +25,7 @@ void TShape::setPenWidth(int width)
         return;
     mPenWidth = width;
     mCache = QImage();
+    mBand = QRegion();
     update();
 }
 
@@ -32,12 +35,41 @@ void TShape::setDisc(const QRegion &disc)
         return;
     mDisc = disc;
     mCache = QImage();
+    mBand = QRegion();
     update();
+}
+
+bool TShape::keptAsPixels() const
+{
+    if (!mView)
+        return true;
+    const QSize shown = mView->shown.size();
+    return qint64(width()) * height() <= 2 * qint64(shown.width()) * shown.height();
+}
+
+void TShape::paintExposed(QPainter &painter, const QRect &exposed)
+{
+    mCache = QImage();
+    if (mShape != ShapeKind::Circle || mDisc.isEmpty()) {
+        painter.setClipRect(exposed);
+        paintShape(painter, size(), mShape, mPenWidth);
+        return;
+    }
+    if (mBand.isEmpty())
+        mBand = discBand(mDisc, mPenWidth);
+    for (const QRect &r : mDisc.intersected(exposed))
+        painter.fillRect(r, toQColor(clWhite));
+    for (const QRect &r : mBand.intersected(exposed))
+        painter.fillRect(r, toQColor(clBlack));
 }
 
 void TShape::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
+    if (!keptAsPixels()) {
+        paintExposed(painter, e->rect());
+        return;
+    }
     if (!mPainted) {
         // The window's first frame draws the shape straight away: making a
         // label-sized image for it first costs that frame more than the drawing.
