@@ -91,7 +91,7 @@ covered=$(ink covered)
 background=$(pixel "$work/covered.png" $((X + 46 + 226)) $((Y + 113 + 420)))
 kept=$(ls "$XDG_DATA_HOME/sleevo/covers")
 echo "folder with a cover: background $background, ink $covered, kept $kept"
-[ "$background" = ffffa0 ] || { echo "the cover is not the label's background"; exit 1; }
+[ "$background" = FFFFA0 ] || { echo "the cover is not the label's background"; exit 1; }
 [ "$covered" -lt 100 ] || { echo "the folder's tracks are not on the label"; exit 1; }
 [ "$(echo "$kept" | grep -c '^[0-9a-f]\{64\}\.png$')" = 1 ] || { echo "the cover was not kept once by its hash"; exit 1; }
 exit_without_saving
