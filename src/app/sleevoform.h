@@ -109,10 +109,12 @@ public:
     void ColorSpeedButtonClick(QObject *Sender);
     void TextCheckListBoxClick(QObject *Sender);
     void ItemClick(QObject *Sender);
-    // A track list's items, added as one step: "Add track list…" in the item
-    // list's menu, or a file or folder given to the window.
+    // A track list's items, and its album's cover on a label without a
+    // background, added as one step: "Add track list…" in the item list's menu,
+    // or a file or folder given to the window.
     void AddTrackListClick(QObject *Sender);
     void AddTrackList(const QString &path);
+    void ShowAlbumCover(const QString &file);
     // "Straight", "Along the top" and "Along the bottom" in the same menu: the
     // checked texts laid that way, one step; line items stay as they are.
     void AddCurveChoices(QMenu &menu);

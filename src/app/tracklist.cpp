@@ -2,9 +2,12 @@
 // sheet, playlist, text or folder of music becomes.
 
 #include "app/sleevoform.h"
+#include "document/background.h"
 #include "document/itemedits.h"
+#include "document/labelgeometry.h"
 #include "document/paths.h"
 #include "surface/itemlabel.h"
+#include "tracklist/cover.h"
 #include "tracklist/layout.h"
 #include "tracklist/tracklistfile.h"
 
@@ -88,8 +91,25 @@ void TSleevoForm::AddTrackList(const QString &path)
     list->setItemIndex(first);
 
     SetModified();
+    // A label without a background takes the album's cover, in the same undo
+    // step as the tracks; a cover that cannot be read leaves the tracks in.
+    if (!mDesign.background.shown)
+        ShowAlbumCover(albumCover(path, tracks));
     if (layout.tracks < int(texts.size()))
         mDialogs->notice(shortfall);
+}
+
+void TSleevoForm::ShowAlbumCover(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    TBackground cover = mDesign.background;
+    const QSize surface = labelSize(mDesign.type, mPpi);
+    selectImage(cover, file, surface);
+    cover.shown = true;
+    selectStretchMode(cover, smStretch, surface);
+    mDesign.background = cover;
+    ShowBackground();
 }
 
 } // namespace sleevo

@@ -28,8 +28,11 @@ QStringList moduleFolders()
     // any folder must not choose the code that reads it.
     const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     const QDir exeDir = QFileInfo(exe).absoluteDir();
+    // Installed, the modules sit in the library folder under the same prefix
+    // as the executable, wherever the tree was installed or staged.
     return {exeDir.filePath(QStringLiteral("modules")),
             QDir::cleanPath(exeDir.filePath(QStringLiteral("../modules"))),
+            QDir::cleanPath(exeDir.filePath(QStringLiteral("../" SLEEVO_MODULE_SUBDIR))),
             QStringLiteral(SLEEVO_MODULE_DIR)};
 }
 

@@ -11,7 +11,8 @@ namespace sleevo {
 // The address of `symbol` in the module `name` (the file "sleevo-NAME.so"),
 // loaded on first use and kept for the process. The module is looked for in the
 // "modules" folder beside the executable or beside its folder (a build tree),
-// then in the installed module folder. Throws AppError(missingMessage) when the
+// then in the library folder under the executable's prefix, then in the one it
+// was built for. Throws AppError(missingMessage) when the
 // module, a library it needs, or the symbol cannot be had.
 void *moduleEntry(const char *name, const char *symbol, const QString &missingMessage);
 

@@ -9,6 +9,9 @@
 #include <QStyleOptionGroupBox>
 #include <QToolButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace sleevo {
 
 namespace {
@@ -74,15 +77,44 @@ QList<Caption> captionsOf(const QWidget *root)
 
 int fittingPixelSize(QFont font, int designed, int smallest, const QList<Caption> &captions)
 {
-    for (int size = designed; size > smallest; --size) {
-        font.setPixelSize(size);
-        const bool fits = std::all_of(captions.begin(), captions.end(), [&](const Caption &c) {
-            return captionWidth(font, c.text) <= c.room;
-        });
-        if (fits)
-            return size;
+    if (designed <= smallest)
+        return smallest;
+    // Each caption measured once at the designed size; where one is too wide,
+    // the widths scale with the size near enough to say where the fit is, and
+    // only the sizes beside that are measured, the tightest captions first so
+    // that a size that fails stops at once.
+    font.setPixelSize(designed);
+    struct Measured {
+        const Caption *caption;
+        double share; // of its room, at the designed size
+    };
+    std::vector<Measured> measured;
+    measured.reserve(size_t(captions.size()));
+    double widest = 0;
+    for (const Caption &c : captions) {
+        const double share = double(captionWidth(font, c.text)) / std::max(c.room, 1);
+        measured.push_back({&c, share});
+        widest = std::max(widest, share);
     }
-    return smallest;
+    if (widest <= 1)
+        return designed;
+    std::sort(measured.begin(), measured.end(),
+              [](const Measured &a, const Measured &b) { return a.share > b.share; });
+    const auto fits = [&](int size) {
+        font.setPixelSize(size);
+        return std::all_of(measured.begin(), measured.end(), [&](const Measured &m) {
+            return captionWidth(font, m.caption->text) <= m.caption->room;
+        });
+    };
+    int size = std::clamp(int(designed / widest), smallest, designed - 1);
+    if (fits(size)) {
+        while (size + 1 < designed && fits(size + 1))
+            ++size;
+        return size;
+    }
+    while (size > smallest && !fits(--size)) {
+    }
+    return size;
 }
 
 } // namespace sleevo

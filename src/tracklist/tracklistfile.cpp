@@ -2,17 +2,14 @@
 
 #include "document/profile.h"
 #include "picture/apperror.h"
+#include "picture/modules.h"
 #include "document/paths.h"
+#include "tracklist/audiotags.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QUrl>
-
-#include <taglib/audioproperties.h>
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
-#include <taglib/tpropertymap.h>
 
 #include <sys/stat.h>
 
@@ -40,17 +37,6 @@ bool hasExtension(const QString &path, const char16_t *const (&extensions)[N])
     return std::any_of(std::begin(extensions), std::end(extensions), [&](const char16_t *e) {
         return extension.compare(QStringView(e), Qt::CaseInsensitive) == 0;
     });
-}
-
-QString fromTagLib(const TagLib::String &s)
-{
-    return QString::fromStdWString(s.toWString()).trimmed();
-}
-
-int leadingNumber(const TagLib::String &s)
-{
-    // "2/3" is disc 2 of 3.
-    return QString::fromStdWString(s.toWString()).section(u'/', 0, 0).trimmed().toInt();
 }
 
 // The file named by a playlist entry: a path, relative to the playlist's folder
@@ -102,12 +88,17 @@ QString trackListFilter()
         .arg(patterns.join(u' '), patterns.join(u';'));
 }
 
+const AudioTagReader &audioTagReader()
+{
+    using Entry = const AudioTagReader *(*)();
+    const auto entry = reinterpret_cast<Entry>(moduleEntry(
+        "taglib", "sleevo_audio_tag_reader", QStringLiteral("Reading music files needs the package libtag1v5")));
+    return *entry();
+}
+
 qint64 audioFileMilliseconds(const QString &path)
 {
-    const TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
-    if (file.isNull() || !file.audioProperties())
-        return -1;
-    return file.audioProperties()->lengthInMilliseconds();
+    return audioTagReader().milliseconds(path);
 }
 
 namespace {
@@ -116,26 +107,8 @@ namespace {
 Track readTags(const QString &path, QString *album)
 {
     Track track = trackOfEntryName(path);
-    if (!fileExists(path))
-        return track;
-    const TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
-    if (file.isNull())
-        return track;
-    if (const TagLib::Tag *tag = file.tag()) {
-        const QString title = fromTagLib(tag->title());
-        if (!title.isEmpty())
-            track.title = title;
-        track.performer = fromTagLib(tag->artist());
-        track.number = int(std::min(tag->track(), 9999u));
-        if (album)
-            *album = fromTagLib(tag->album());
-        const TagLib::PropertyMap properties = file.file()->properties();
-        const auto disc = properties.find("DISCNUMBER");
-        if (disc != properties.end() && !disc->second.isEmpty())
-            track.disc = std::clamp(leadingNumber(disc->second.front()), 0, 999);
-    }
-    if (const TagLib::AudioProperties *audio = file.audioProperties())
-        track.milliseconds = audio->lengthInMilliseconds();
+    if (fileExists(path))
+        audioTagReader().readTags(path, &track, album);
     return track;
 }
 
@@ -162,6 +135,7 @@ TrackList readAudioFolder(const QString &folder)
 
     struct Read {
         Track track;
+        QString path;
         QString name;
         QString album;
     };
@@ -170,6 +144,7 @@ TrackList readAudioFolder(const QString &folder)
     for (const QString &path : files) {
         Read r;
         r.track = readTags(path, &r.album);
+        r.path = path;
         r.name = fileNameOf(path);
         read.push_back(std::move(r));
     }
@@ -184,8 +159,10 @@ TrackList readAudioFolder(const QString &folder)
     TrackList list;
     if (!read.empty() && std::all_of(read.begin(), read.end(), [&](const Read &r) { return r.album == read.front().album; }))
         list.album = read.front().album;
-    for (Read &r : read)
+    for (Read &r : read) {
         list.tracks.push_back(std::move(r.track));
+        list.audioFiles << r.path;
+    }
     return list;
 }
 
@@ -198,19 +175,26 @@ TrackList readTrackList(const QString &path)
     } else {
         const QString text = decodeProfileText(readBoundedFile(path));
         const QString folder = folderOf(info.absoluteFilePath());
+        QStringList audioFiles;
         const auto besideSheet = [&](const QString &file) -> qint64 {
             // The sheet's audio file, where it names it or else beside the sheet.
             const QString named = entryPath(file, folder);
             const QString beside = folder + fileNameOf(QString(file).replace(u'\\', u'/'));
             for (const QString &candidate : {named, beside}) {
-                if (!candidate.isEmpty() && fileExists(candidate))
+                if (!candidate.isEmpty() && fileExists(candidate)) {
+                    if (!audioFiles.contains(candidate))
+                        audioFiles << candidate;
                     return audioFileMilliseconds(candidate);
+                }
             }
             return -1;
         };
         const auto entry = [&](const QString &e) {
             const QString file = entryPath(e, folder);
-            return !file.isEmpty() && fileExists(file) ? readAudioFile(file) : trackOfEntryName(e);
+            if (file.isEmpty() || !fileExists(file))
+                return trackOfEntryName(e);
+            audioFiles << file;
+            return readAudioFile(file);
         };
         switch (trackListFormat(fileNameOf(path), text)) {
         case TrackListFormat::Cue:
@@ -226,6 +210,7 @@ TrackList readTrackList(const QString &path)
             list = parsePlainText(text);
             break;
         }
+        list.audioFiles = audioFiles;
     }
     if (list.tracks.empty() && info.isDir())
         throw AppError(QStringLiteral("The folder \"%1\" holds no music").arg(path));

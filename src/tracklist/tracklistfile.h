@@ -26,9 +26,9 @@ QString trackListFilter();
 TrackList readTrackList(const QString &path);
 
 // An audio file's track: its tags where it has them, its base name where it has
-// no title. Raises nothing.
+// no title. Raises AppError only when the tag reader is missing.
 Track readAudioFile(const QString &path);
-// -1 when the file cannot be read as audio.
+// -1 when the file cannot be read as audio; raises as readAudioFile does.
 qint64 audioFileMilliseconds(const QString &path);
 
 // The audio files of a folder by their tags, in disc, track and name order.

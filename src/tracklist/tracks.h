@@ -23,6 +23,7 @@ struct TrackList {
     QString album;
     QString performer;
     std::vector<Track> tracks;
+    QStringList audioFiles; // the music files read for it, in track order
 };
 
 // A CUE sheet holds at most this many tracks; one naming more is refused.

@@ -2,13 +2,19 @@
 // with "Add track list…"; its items are ordinary items, added as one step.
 
 #include "app/givenfile.h"
+#include "document/background.h"
+#include "document/labelgeometry.h"
+#include "support/audiofixtures.h"
 #include "support/documentfixture.h"
+#include "support/picturefixtures.h"
 #include "tracklist/layout.h"
 #include "tracklist/tracklistfile.h"
 
 #include <QCoreApplication>
 
+#include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
@@ -151,4 +157,65 @@ TEST_F(TrackListFormTest, RefusedFileAddsNothing)
     EXPECT_EQ(itemCount(), 0);
     EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
     EXPECT_EQ(form->history().undoable(), 0u);
+}
+
+// A folder of music brings its cover onto a label without a background,
+// stretched over it, and one Ctrl+Z takes it away with the tracks.
+TEST_F(TrackListFormTest, AlbumCoverOnALabelWithoutBackgroundInTheSameStep)
+{
+    // Covers are kept in the user's data folder: here one of the test's own.
+    struct DataHome {
+        QByteArray was = qgetenv("XDG_DATA_HOME");
+        ~DataHome() { was.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", was); }
+    } dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray cover = encodeWithQt(image, "PNG");
+    const QString album = path("album");
+    QDir().mkpath(album);
+    writeTaggedAudio(album + "/1.flac", AudioKind::Flac, 1000, {"One", "Band", "Album", 1, 0});
+    embedPicture(album + "/1.flac", cover, "image/png");
+
+    drop(album);
+    EXPECT_TRUE(dialogs->calls.isEmpty()) << dialogs->calls.join('\n').toStdString();
+    EXPECT_EQ(entryTexts(), QStringList({"Album - Band", "1. One (0:01)"}));
+    const TBackground &shown = form->CaptureDesign().background;
+    EXPECT_TRUE(shown.shown);
+    EXPECT_TRUE(shown.file.startsWith(path("data") + "/sleevo/covers/")) << shown.file.toStdString();
+    EXPECT_EQ(shown.picture.size(), QSize(40, 30));
+    EXPECT_EQ(shown.stretchMode, smStretch);
+    EXPECT_EQ(form->StretchRadioGroup->itemIndex(), smStretch);
+    EXPECT_EQ(shown.box.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(shown.box.width(), labelSize(0, form->ppi()).width());
+
+    dispatchEvent([&] { form->UndoDesign(nullptr); });
+    EXPECT_FALSE(form->CaptureDesign().background.shown);
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_EQ(form->windowTitle(), "Sleevo - [new]");
+    dispatchEvent([&] { form->RedoDesign(nullptr); });
+    EXPECT_TRUE(form->CaptureDesign().background.shown);
+    EXPECT_EQ(itemCount(), 2);
+
+    // A label with a background keeps it; a cover file beside the music is
+    // taken before the embedded one.
+    writeFile(album + "/Folder.PNG", cover);
+    createForm();
+    const QString own = writeFile(path("own.png"), encodeWithQt(QImage(10, 10, QImage::Format_RGB32), "PNG"));
+    dispatchEvent([&] { form->SelectImageFile(own); });
+    drop(album);
+    EXPECT_EQ(form->CaptureDesign().background.file, own);
+    EXPECT_EQ(form->CaptureDesign().background.stretchMode, smNone);
+    createForm();
+    drop(album);
+    EXPECT_EQ(form->CaptureDesign().background.file, album + "/Folder.PNG");
+
+    // A cover that cannot be read is said, and the tracks stay.
+    writeFile(album + "/cover.png", "not a picture");
+    createForm();
+    drop(album);
+    ASSERT_EQ(dialogs->calls.size(), 1);
+    EXPECT_TRUE(dialogs->calls[0].startsWith("error: PNG image is not valid")) << dialogs->calls[0].toStdString();
+    EXPECT_FALSE(form->CaptureDesign().background.shown);
+    EXPECT_EQ(itemCount(), 2);
 }

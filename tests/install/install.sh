@@ -11,8 +11,10 @@ root=$work/root
 
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 expected="usr/bin/sleevo
 usr/bin/sleevo-export
+usr/$libdir/sleevo/sleevo-taglib.so
 usr/share/applications/app.sleevo.Sleevo.desktop
 usr/share/icons/hicolor/scalable/apps/sleevo.svg
 usr/share/metainfo/app.sleevo.Sleevo.metainfo.xml
@@ -58,5 +60,6 @@ listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | so
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q 'libqt6widgets6' || { echo "no Qt runtime dependency"; exit 1; }
+echo "$depends" | grep -q 'libtag1v5' || { echo "no dependency on the modules' libraries"; exit 1; }
 if echo "$depends" | grep -q -- '-dev'; then echo "depends on a development package"; exit 1; fi
 echo "installed tree, desktop files and package are in order"

@@ -1,11 +1,16 @@
 #!/bin/bash
 # In the real window: a CUE sheet dragged from another program onto the window
-# adds its track list, one Ctrl+Z takes all of it away; and `sleevo album.cue`
-# starts with the list on the label.
+# adds its track list, one Ctrl+Z takes all of it away; `sleevo album.cue`
+# starts with the list on the label; and a folder of tagged music with an
+# embedded cover brings the cover as the label's background with the tracks.
+#   tracklist.sh SLEEVO DRAGSOURCE MAKEALBUM
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 begin_test "$@"
 dragsource=$2
+makealbum=$3
+# Embedded covers are kept in the user's data folder.
+export XDG_DATA_HOME=$work/data
 
 cat > "$work/album.cue" <<'CUE'
 PERFORMER "The Band"
@@ -30,18 +35,25 @@ wait_window '^Sleevo - \[new\]$'
 main=$WID
 before=$(ink before)
 
-QT_QPA_PLATFORM=xcb "$dragsource" "$work/album.cue" 1000 600 &
-source_pid=$!
-AT_EXIT="kill $source_pid 2>/dev/null"
-sleep 1
-xdotool mousemove 1040 640 mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $((1040 - step * (1040 - X - 272) / 10)) $((640 - step * (640 - Y - 250) / 10))
-    sleep 0.1
-done
-xdotool mouseup 1
-WID=$main
-wait_window '^Sleevo - \[new\*\]$'
+# drop_on_label FILE: FILE dragged from another program's window onto the label,
+# until the window says its label changed.
+drop_on_label() {
+    local main=$WID
+    QT_QPA_PLATFORM=xcb "$dragsource" "$1" 1000 600 &
+    source_pid=$!
+    AT_EXIT="kill $source_pid 2>/dev/null"
+    sleep 1
+    xdotool mousemove 1040 640 mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((1040 - step * (1040 - X - 272) / 10)) $((640 - step * (640 - Y - 250) / 10))
+        sleep 0.1
+    done
+    xdotool mouseup 1
+    WID=$main
+    wait_window '^Sleevo - \[new\*\]$'
+}
+
+drop_on_label "$work/album.cue"
 dropped=$(ink dropped)
 kill "$source_pid"
 
@@ -66,4 +78,20 @@ wait_window '^Sleevo - \[new\*\]$'
 started=$(ink started)
 echo "started with album.cue: ink $started"
 [ "$started" -lt 100 ] || { echo "sleevo album.cue started without the list"; exit 1; }
+exit_without_saving
+
+# A folder of tagged FLAC files with an embedded cover: the cover fills the
+# label, the tracks are items over it.
+"$makealbum" "$work/Day" ffffa0
+start_program "$1"
+wait_window '^Sleevo - \[new\]$'
+drop_on_label "$work/Day"
+kill "$source_pid"
+covered=$(ink covered)
+background=$(pixel "$work/covered.png" $((X + 46 + 226)) $((Y + 113 + 420)))
+kept=$(ls "$XDG_DATA_HOME/sleevo/covers")
+echo "folder with a cover: background $background, ink $covered, kept $kept"
+[ "$background" = FFFFA0 ] || { echo "the cover is not the label's background"; exit 1; }
+[ "$covered" -lt 100 ] || { echo "the folder's tracks are not on the label"; exit 1; }
+[ "$(echo "$kept" | grep -c '^[0-9a-f]\{64\}\.png$')" = 1 ] || { echo "the cover was not kept once by its hash"; exit 1; }
 exit_without_saving
