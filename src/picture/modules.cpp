@@ -28,8 +28,11 @@ QStringList moduleFolders()
     // any folder must not choose the code that reads it.
     const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     const QDir exeDir = QFileInfo(exe).absoluteDir();
+    // The installed tree may be moved as a whole (a package built for /usr from
+    // a tree configured for /usr/local): its library folder beside bin/ first.
     return {exeDir.filePath(QStringLiteral("modules")),
             QDir::cleanPath(exeDir.filePath(QStringLiteral("../modules"))),
+            QDir::cleanPath(exeDir.filePath(QStringLiteral("../" SLEEVO_MODULE_RELATIVE_DIR))),
             QStringLiteral(SLEEVO_MODULE_DIR)};
 }
 

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace sleevo::modules;
@@ -141,22 +142,36 @@ SLEEVO_MODULE_ENTRY int sleevoDecode(const unsigned char *data, size_t size, con
     image.req_orientation = image.orientation;
     const bool hasAlpha = image.alpha != 0;
 
-    std::vector<uint32_t> stored;
-    try {
-        stored.resize(size_t(width) * size_t(height));
-    } catch (...) {
+    const bool transposed = orientation >= 5;
+    if (!allocatePixels(out, int(transposed ? height : width), int(transposed ? width : height))) {
         TIFFRGBAImageEnd(&image);
         return SleevoOutOfMemory;
     }
-    const int ok = TIFFRGBAImageGet(&image, stored.data(), width, height);
+    // Upright files (most) are read straight into the pixels handed back.
+    std::vector<uint32_t> turned;
+    if (orientation != 1) {
+        try {
+            turned.resize(size_t(width) * size_t(height));
+        } catch (...) {
+            TIFFRGBAImageEnd(&image);
+            releasePixels(out);
+            return SleevoOutOfMemory;
+        }
+    }
+    uint32_t *raster = orientation == 1 ? reinterpret_cast<uint32_t *>(out->pixels) : turned.data();
+    const int ok = TIFFRGBAImageGet(&image, raster, width, height);
     TIFFRGBAImageEnd(&image);
-    if (!ok)
+    if (!ok) {
+        releasePixels(out);
         return SleevoDamaged;
-
-    const bool transposed = orientation >= 5;
-    if (!allocatePixels(out, int(transposed ? height : width), int(transposed ? width : height)))
-        return SleevoOutOfMemory;
-    placeUpright(stored.data(), int(width), int(height), orientation, out);
+    }
+    if (orientation == 1) {
+        const size_t count = size_t(width) * size_t(height);
+        for (size_t i = 0; i < count; ++i)
+            std::swap(out->pixels[i * 4], out->pixels[i * 4 + 2]); // R G B A to B G R A
+    } else {
+        placeUpright(turned.data(), int(width), int(height), orientation, out);
+    }
     // The library multiplies colours by an alpha it finds, associated or not.
     out->premultiplied = hasAlpha;
     out->opaque = !hasAlpha;
