@@ -140,9 +140,10 @@ QStringView hrefOf(const QXmlStreamAttributes &attributes)
     return {};
 }
 
-// How many elements the renderer visits: each element once, and each <use> its
-// target's elements again. Elements are numbered in document order; an element's
-// descendants are the numbers up to its end.
+// How many elements the renderer visits: each element once, and each reference
+// (a <use>, a gradient's href) its target's elements again. Elements are
+// numbered in document order; an element's descendants are the numbers up to
+// its end.
 class ElementCount {
 public:
     qint64 add() { mEnd.push_back(-1); return qint64(mEnd.size()) - 1; }
@@ -150,7 +151,8 @@ public:
     void addId(const QString &id, qint64 element) { mIds.insert(id, element); }
     void addUse(qint64 element, const QString &targetId) { mUses.push_back({element, targetId}); }
 
-    // Every element drawn; more than kMaxSvgElements, or a <use> that repeats itself, refuses the picture.
+    // Every element drawn; more than kMaxSvgElements, or a reference that leads
+    // back to itself, refuses the picture.
     qint64 total()
     {
         mCost.assign(mEnd.size(), kUnknown);
@@ -237,16 +239,20 @@ QByteArray sanitizeSvg(const QByteArray &bytes)
             writer.writeStartElement(reader.qualifiedName().toString());
             for (const QXmlStreamAttribute &a : attributes) {
                 const QStringView attr = localName(a.qualifiedName());
-                if (attr == QLatin1String("href") && !image && !a.value().startsWith(u'#'))
-                    continue; // another file or the network
+                if (attr == QLatin1String("href")) {
+                    // Another file or the network is never named; every reference
+                    // inside (a <use>, a gradient's parent) counts as a repetition.
+                    if (image ? !embeddedPictureAllowed(a.value()) : !a.value().startsWith(u'#'))
+                        continue;
+                    if (!image)
+                        count.addUse(element, a.value().mid(1).toString());
+                }
                 if (!urlsStayInside(a.value()))
                     continue;
                 if (attr == QLatin1String("id"))
                     count.addId(a.value().toString(), element);
                 writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
             }
-            if (name == QLatin1String("use") && href.startsWith(u'#'))
-                count.addUse(element, href.mid(1).toString());
             if (name == QLatin1String("style")) {
                 // A style sheet's text as a whole: an @import or outside url() drops it.
                 const QString css = reader.readElementText(QXmlStreamReader::SkipChildElements);

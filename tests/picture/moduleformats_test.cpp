@@ -260,11 +260,15 @@ TEST(ModuleFormats, HostileSvgIsRefused)
 
     const QByteArray cycle = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)"
                              R"(<g id="a"><use xlink:href="#b"/></g><g id="b"><use xlink:href="#a"/></g></svg>)";
+    const QByteArray gradients = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)"
+                                 R"(<linearGradient id="a" xlink:href="#b"/><linearGradient id="b" href="#a"/>)"
+                                 R"svg(<rect width="4" height="4" fill="url(#a)"/></svg>)svg";
     const struct {
         const char *name;
         QByteArray bytes;
     } cases[] = {
         {"entity expansion", laughs},
+        {"gradients that inherit from each other", gradients},
         {"100,000 nested groups", nested},
         {"uses of uses", uses},
         {"a use of itself", cycle},

@@ -80,7 +80,12 @@ SLEEVO_MODULE_ENTRY int sleevoDecode(const unsigned char *data, size_t size, con
         return SleevoDamaged;
     if (failed(heif_context_get_primary_image_handle(c.ctx, &c.handle)))
         return SleevoDamaged;
-    if (!sizeAllowed(*limits, heif_image_handle_get_width(c.handle), heif_image_handle_get_height(c.handle)))
+    const long long width = heif_image_handle_get_width(c.handle);
+    const long long height = heif_image_handle_get_height(c.handle);
+    // The decoders conceal what is missing rather than stop: a few bytes that
+    // declare a huge picture would cost seconds of decoding. Even a picture of
+    // one flat colour spends a byte on every 16,384 pixels or more.
+    if (!sizeAllowed(*limits, width, height) || width * height / 16384 > (long long)size)
         return SleevoDamaged;
 
     const bool alpha = heif_image_handle_has_alpha_channel(c.handle);
@@ -96,16 +101,16 @@ SLEEVO_MODULE_ENTRY int sleevoDecode(const unsigned char *data, size_t size, con
     if (const heif_error e = heif_decode_image(c.handle, &c.image, heif_colorspace_RGB, chroma, c.options); failed(e))
         return status(e);
 
-    const int width = heif_image_get_width(c.image, heif_channel_interleaved);
-    const int height = heif_image_get_height(c.image, heif_channel_interleaved);
+    const int decodedWidth = heif_image_get_width(c.image, heif_channel_interleaved);
+    const int decodedHeight = heif_image_get_height(c.image, heif_channel_interleaved);
     int stride = 0;
     const uint8_t *plane = heif_image_get_plane_readonly(c.image, heif_channel_interleaved, &stride);
-    if (!plane || !sizeAllowed(*limits, width, height))
+    if (!plane || !sizeAllowed(*limits, decodedWidth, decodedHeight))
         return SleevoDamaged;
     const int planeBits = heif_image_get_bits_per_pixel_range(c.image, heif_channel_interleaved);
     if (deep && (planeBits <= 8 || planeBits > 16))
         return SleevoDamaged;
-    if (!allocatePixels(out, width, height))
+    if (!allocatePixels(out, decodedWidth, decodedHeight))
         return SleevoOutOfMemory;
     const int channels = alpha ? 4 : 3;
     if (deep)
