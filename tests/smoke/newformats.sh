@@ -6,7 +6,8 @@ set -euo pipefail
 begin_test "$@"
 
 /usr/bin/convert -size 500x500 xc:'#ff0000' "$work/red.png"
-/usr/bin/convert -size 500x500 xc:'#00c800' "$work/green.png"
+# Truecolour: the encoder misreads a palette PNG.
+/usr/bin/convert -size 500x500 xc:'#00c800' "PNG24:$work/green.png"
 cwebp -quiet -lossless "$work/red.png" -o "$work/red.webp"
 heif-enc -q 95 "$work/green.png" -o "$work/green.heic" >/dev/null
 cat > "$work/blue.svg" <<'SVG'
