@@ -157,7 +157,7 @@ int main(int argc, char **argv)
     // encoding a file costs them nothing.
     const QString heic = dir.filePath(QStringLiteral("photo.heic"));
     const QString webp = dir.filePath(QStringLiteral("photo.webp"));
-    timeCommand(QStringLiteral("heif-enc -q 80 '%1' -o '%2' >/dev/null").arg(path, heic));
+    timeCommand(QStringLiteral("heif-enc -q 80 -p preset=ultrafast '%1' -o '%2' >/dev/null").arg(path, heic));
     timeCommand(QStringLiteral("cwebp -quiet -q 80 '%1' -o '%2'").arg(path, webp));
     selectBeside(bench, "HEIC", heic,
                  QStringLiteral("heif-convert '%1' '%2' >/dev/null").arg(heic, dir.filePath(QStringLiteral("out.y4m"))));
