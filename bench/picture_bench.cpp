@@ -1,5 +1,6 @@
 // Decoding a 24-megapixel JPEG, beside djpeg on the same file, and the drag step
-// of an item over that photo stretched on the label.
+// of an item over that photo stretched on the label; Select Image of the same
+// photo as HEIC and as WebP beside the libraries' own decoders.
 
 #include "benchsupport.h"
 #include "picture/graphic.h"
@@ -22,6 +23,33 @@ namespace {
 double ms(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double timeCommand(const QString &command)
+{
+    const auto a = Clock::now();
+    if (std::system(command.toLocal8Bit().constData()) != 0)
+        std::printf("failed: %s\n", qPrintable(command));
+    return ms(a, Clock::now());
+}
+
+// Select Image of the file to its first painted frame, alternating with the
+// command that decodes the same file, five times each.
+void selectBeside(BenchForm &bench, const char *what, const QString &path, const QString &command)
+{
+    TSleevoForm &form = *bench.form;
+    std::vector<double> select, theirs;
+    for (int i = 0; i < 5; ++i) {
+        theirs.push_back(timeCommand(command));
+        const auto a = Clock::now();
+        state(form).OpenPictureDialog.FileName = path;
+        form.SelectSpeedButtonClick(form.OpenSpeedButton);
+        QApplication::processEvents();
+        select.push_back(ms(a, Clock::now()));
+    }
+    std::printf("Select Image of the 24 MP %s: median %.1f ms, %s median %.1f ms, ratio %.2f\n", what,
+                median(select), qPrintable(command.section(u' ', 0, 0)), median(theirs),
+                median(select) / median(theirs));
 }
 
 } // namespace
@@ -123,5 +151,16 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     const std::vector<double> steps = dragSteps(bench, state(form).ItemSlots[0], QPoint(3, 3), 1000);
     std::printf("drag step over the stretched photo: median %.1f us\n", median(steps));
+
+    // The same photo as HEIC and WebP, made by the libraries' own encoders. The
+    // decoders write raw output (HEIC's without its conversion to RGB), so that
+    // encoding a file costs them nothing.
+    const QString heic = dir.filePath(QStringLiteral("photo.heic"));
+    const QString webp = dir.filePath(QStringLiteral("photo.webp"));
+    timeCommand(QStringLiteral("heif-enc -q 80 -p preset=ultrafast '%1' -o '%2' >/dev/null").arg(path, heic));
+    timeCommand(QStringLiteral("cwebp -quiet -q 80 '%1' -o '%2'").arg(path, webp));
+    selectBeside(bench, "HEIC", heic,
+                 QStringLiteral("heif-convert '%1' '%2' >/dev/null").arg(heic, dir.filePath(QStringLiteral("out.y4m"))));
+    selectBeside(bench, "WebP", webp, QStringLiteral("dwebp -quiet '%1' -ppm -o /dev/null").arg(webp));
     return 0;
 }

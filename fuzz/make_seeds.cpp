@@ -3,6 +3,7 @@
 
 #include "app/sleevoform.h"
 #include "picture/encoders.h"
+#include "support/modernpictures.h"
 #include "support/picturefixtures.h"
 #include "support/scripteddialogs.h"
 
@@ -56,6 +57,25 @@ int main(int argc, char **argv)
     put(root + "/picture_gif", "transparent.gif", makeGif(small, 2));
     put(root + "/picture_emf", "rect.emf", makeEmf(30, QRect(3, 4, 10, 8), Qt::red));
     put(root + "/picture_wmf", "rect.wmf", makeWmf(30, QRect(3, 4, 10, 8), Qt::blue));
+    const QImage photo = sample(24, 16, false), photoAlpha = sample(24, 16, true);
+    put(root + "/picture_webp", "lossless.webp", makeWebp(alpha, true));
+    put(root + "/picture_webp", "lossy.webp", makeWebp(photo, false));
+    put(root + "/picture_webp", "animated.webp", makeAnimatedWebp(alpha, small.scaled(6, 6), 3));
+    put(root + "/picture_heic", "alpha.heic", makeHeic(photoAlpha));
+    put(root + "/picture_heic", "turned-10bit.heic", makeHeic(photo, 6, 10));
+    put(root + "/picture_avif", "plain.avif", makeAvif(photo));
+    put(root + "/picture_tiff", "tiles.tif", makeTiff(photoAlpha, TiffKind::Rgba8Tiles));
+    put(root + "/picture_tiff", "pages.tif", makeTiff(small, TiffKind::Rgb8Strips, 5, 2));
+    put(root + "/picture_tiff", "palette.tif", makeTiff(small, TiffKind::Palette4));
+    put(root + "/picture_tiff", "cmyk.tif", makeTiff(small, TiffKind::Cmyk8));
+    put(root + "/picture_tiff", "grey16.tif", makeTiff(small, TiffKind::Grey16));
+    put(root + "/picture_tiff", "bilevel.tif", makeTiff(small, TiffKind::Bilevel));
+    put(root + "/picture_jxl", "lossless.jxl", makeJxl(alpha));
+    put(root + "/picture_svg", "shapes.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="10">)"
+        R"(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)"
+        R"(</linearGradient><path id="p" d="M1 1 L9 1 Q9 9 1 9 z"/></defs><style>rect{fill:url(#g)}</style>)"
+        R"(<rect width="10" height="5" opacity="0.5"/><use xlink:href="#p" x="10"/><text y="9">Aa</text></svg>)");
 
     // Label files written by the program itself, and the settings file.
     QDir().mkpath(root + "/labelfile");

@@ -4,6 +4,7 @@
 #include "picture/formattable.h"
 #include "picture/imagecodecs.h"
 #include "picture/metafile.h"
+#include "picture/moduledecoders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +57,8 @@ namespace {
 
 QString bitmapDamaged() { return QStringLiteral("Bitmap image is not valid"); }
 QString metafileDamaged() { return QStringLiteral("Metafile is not valid"); }
+QString heifDamaged() { return pictureNotValid("HEIF"); }
+QString tiffDamaged() { return pictureNotValid("TIFF"); }
 
 // The decoder fills the fourth byte of every pixel with 255, so its pixels are
 // already premultiplied as they stand: taking them as such spares a copy of
@@ -75,7 +78,9 @@ const std::vector<PictureFormat> &pictureFormats()
     // RGBA with a filter byte a row and stored deflate blocks; JPEG's four
     // components at the longest Huffman code and extra bits for every coefficient
     // (13.5); a 32-bit bitmap; a 32-bit icon with its mask; a metafile's largest
-    // embedded bitmap.
+    // embedded bitmap; then WebP's lossless at its worst with the metadata it
+    // may carry; HEIF and JPEG XL with 16-bit RGBA stored; a TIFF of 16-bit CMYK
+    // and alpha uncompressed; an SVG, which has no pixels, within the metadata bound.
     static const std::vector<PictureFormat> formats = {
         {"gif", "GIF Image", 2, [] { return QStringLiteral("GIF image is not valid"); },
          [](const QByteArray &b) { return TGraphic::fromImage(decodeGif(b)); }},
@@ -89,6 +94,14 @@ const std::vector<PictureFormat> &pictureFormats()
          [](const QByteArray &b) { return TGraphic::fromImage(decodeIco(b)); }},
         {"emf", "Enhanced Metafiles", 4, metafileDamaged, decodeEmf},
         {"wmf", "Metafiles", 4, metafileDamaged, decodeWmf},
+        {"webp", "WebP Image", 5, [] { return pictureNotValid("WebP"); }, decodeWebp},
+        {"avif", "AVIF Image", 8, [] { return pictureNotValid("AVIF"); }, decodeAvif},
+        {"heic", "HEIF Image", 8, heifDamaged, decodeHeic},
+        {"heif", "HEIF Image", 8, heifDamaged, decodeHeif},
+        {"tif", "TIFF Image", 10, tiffDamaged, decodeTiff},
+        {"tiff", "TIFF Image", 10, tiffDamaged, decodeTiff},
+        {"svg", "Scalable Vector Graphics", 0, [] { return pictureNotValid("SVG"); }, decodeSvg},
+        {"jxl", "JPEG XL Image", 8, [] { return pictureNotValid("JPEG XL"); }, decodeJxl},
     };
     return formats;
 }

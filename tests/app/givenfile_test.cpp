@@ -57,6 +57,7 @@ TEST(GivenFileTest, KindByExtension)
     const std::pair<const char *, FileKind> cases[] = {
         {"/a/disc.lbl", FileKind::Label},     {"/a/DISC.LBL", FileKind::Label},
         {"/a/cover.JPEG", FileKind::Picture}, {"/a/logo.wmf", FileKind::Picture},
+        {"/a/phone.HEIC", FileKind::Picture}, {"/a/logo.svg", FileKind::Picture},
         {"/a/notes.doc", FileKind::Other},    {"/a.lbl/noextension", FileKind::Other},
         {"/a/album.cue", FileKind::TrackList}, {"/a/mix.M3U8", FileKind::TrackList},
         {"/a/radio.pls", FileKind::TrackList}, {"/a/titles.txt", FileKind::TrackList},

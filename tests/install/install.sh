@@ -14,7 +14,12 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 expected="usr/bin/sleevo
 usr/bin/sleevo-export
+usr/$libdir/sleevo/sleevo-heif.so
+usr/$libdir/sleevo/sleevo-jxl.so
+usr/$libdir/sleevo/sleevo-svg.so
 usr/$libdir/sleevo/sleevo-taglib.so
+usr/$libdir/sleevo/sleevo-tiff.so
+usr/$libdir/sleevo/sleevo-webp.so
 usr/share/applications/app.sleevo.Sleevo.desktop
 usr/share/icons/hicolor/scalable/apps/sleevo.svg
 usr/share/metainfo/app.sleevo.Sleevo.metainfo.xml
@@ -52,6 +57,15 @@ printf '[type]\ntype=3\n[textline]\ncount=1\n[textline0]\ntext=Side A\n' > "$wor
 [ "$(identify -format '%m %wx%h' "$work/case.png")" = "PNG 453x453" ] \
     || { echo "sleevo-export wrote no 453 x 453 PNG"; exit 1; }
 
+# The installed program finds its modules in the installed tree: a WebP background.
+/usr/bin/convert -size 453x453 xc:'#ff0000' "$work/red.png"
+cwebp -quiet -lossless "$work/red.png" -o "$work/red.webp"
+printf '[type]\ntype=1\n[background]\nvisible=1\nimage=%s\nleft=0\ntop=0\nwidth=453\nheight=453\nautosize=0\nstretch=1\n' \
+    "$work/red.webp" > "$work/webp.lbl"
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$root/usr/bin/sleevo-export" "$work/webp.lbl" "$work/webp.png")
+[ "$(convert "$work/webp.png" -format '%[hex:p{200,200}]' info: | cut -c1-6)" = FF0000 ] \
+    || { echo "the installed program did not draw the WebP background"; exit 1; }
+
 # make deb: the package holds the installed tree and depends on runtime libraries.
 (cd "$work" && cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >/dev/null)
 deb=$(ls "$work"/deb/sleevo_*.deb)
@@ -60,6 +74,8 @@ listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | so
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q 'libqt6widgets6' || { echo "no Qt runtime dependency"; exit 1; }
-echo "$depends" | grep -q 'libtag1v5' || { echo "no dependency on the modules' libraries"; exit 1; }
+for library in libtag1v5 libwebp7 libheif1 libtiff6 libjxl0.7 libqt6svg6; do
+    echo "$depends" | grep -q "$library" || { echo "the modules' $library is not a dependency"; exit 1; }
+done
 if echo "$depends" | grep -q -- '-dev'; then echo "depends on a development package"; exit 1; fi
 echo "installed tree, desktop files and package are in order"

@@ -41,10 +41,14 @@ QImage sample()
 TEST(PictureFormats, FilterListsEveryFormatInOrder)
 {
     EXPECT_EQ(pictureFilter(),
-              "All (*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf"
+              "All (*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.webp;*.avif;*.heic;*.heif;*.tif;*.tiff;*.svg;*.jxl)"
+              "|*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.webp;*.avif;*.heic;*.heif;*.tif;*.tiff;*.svg;*.jxl"
               "|GIF Image (*.gif)|*.gif|Portable Network Graphics (*.png)|*.png|JPEG Image File (*.jpg)|*.jpg"
               "|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico"
-              "|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
+              "|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"
+              "|WebP Image (*.webp)|*.webp|AVIF Image (*.avif)|*.avif|HEIF Image (*.heic)|*.heic"
+              "|HEIF Image (*.heif)|*.heif|TIFF Image (*.tif)|*.tif|TIFF Image (*.tiff)|*.tiff"
+              "|Scalable Vector Graphics (*.svg)|*.svg|JPEG XL Image (*.jxl)|*.jxl");
 }
 
 TEST(Decoders, BitmapDropsTheBottomLeftColour)
@@ -235,12 +239,14 @@ TEST(LoadPicture, ChoosesTheDecoderByExtensionOnly)
     const QString upper = writeFile(dir.filePath("photo.BMP"), encodeWithQt(sample(), "BMP"));
     const QString pngAsBmp = writeFile(dir.filePath("disguised.bmp"), png);
     const QString tif = writeFile(dir.filePath("photo.TIF"), png);
+    const QString psd = writeFile(dir.filePath("photo.PSD"), png);
     const QString bare = writeFile(dir.filePath("photo"), png);
     const QString missing = dir.filePath("gone.png");
 
     EXPECT_EQ(loadPicture(upper).size(), QSize(8, 6));
     EXPECT_EQ(messageOf([&] { loadPicture(pngAsBmp); }), "Bitmap image is not valid");
-    EXPECT_EQ(messageOf([&] { loadPicture(tif); }), "Unknown picture file extension (.TIF)");
+    EXPECT_EQ(messageOf([&] { loadPicture(tif); }), "TIFF image is not valid");
+    EXPECT_EQ(messageOf([&] { loadPicture(psd); }), "Unknown picture file extension (.PSD)");
     EXPECT_EQ(messageOf([&] { loadPicture(bare); }), "Unknown picture file extension (.)");
     EXPECT_EQ(messageOf([&] { loadPicture(missing); }),
               "Cannot open file \"" + missing + "\". No such file or directory");

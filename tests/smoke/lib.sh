@@ -16,7 +16,7 @@ begin_test() {
 }
 
 start_program() {
-    QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$1" &
+    QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$@" &
     PROGRAM_PID=$!
 }
 

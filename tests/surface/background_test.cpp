@@ -190,10 +190,10 @@ TEST_F(BackgroundTest, FailedLoadKeepsThePictureAndReportsTheMessage)
     state(form).takeShown();
     state(form).Modified = false;
 
-    const QString tif = picture(50, 50, "photo.TIF");
-    select(tif);
+    const QString psd = picture(50, 50, "photo.PSD");
+    select(psd);
 
-    EXPECT_EQ(dialogs->calls.last(), "error: Unknown picture file extension (.TIF)");
+    EXPECT_EQ(dialogs->calls.last(), "error: Unknown picture file extension (.PSD)");
     EXPECT_TRUE(state(form).Modified);
     EXPECT_EQ(box(), QRect(0, 0, 100, 80)) << "at (0, 0) with the previous picture's size";
     EXPECT_TRUE(state(form).Image->autoSize());
