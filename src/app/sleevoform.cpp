@@ -211,6 +211,7 @@ void TSleevoForm::wireHandlers()
     HorizontalRadioGroup->OnClick = on(&TSleevoForm::HorizontalRadioGroupClick);
     VerticalRadioGroup->OnClick = on(&TSleevoForm::VerticalRadioGroupClick);
     CreateUndoKeys();
+    CreateEditKeys();
 }
 
 void TSleevoForm::createRightPanel()

@@ -6,6 +6,8 @@ namespace sleevo {
 
 namespace {
 
+constexpr int kZoomRun = -1;
+
 std::size_t stepBytes(const TDesignStep &step)
 {
     return step.design.ownBytes() + step.selection.checked.size() / 8;
@@ -16,12 +18,12 @@ std::size_t stepBytes(const TDesignStep &step)
 void TDesignHistory::reset(const TDesignStep &state)
 {
     mStates.assign(1, state);
-    mZoomRun.assign(1, false);
+    mRun.assign(1, TDesignHistory::kNoRun);
     mCurrent = 0;
     mSaved = state;
 }
 
-void TDesignHistory::record(const TDesignStep &state)
+void TDesignHistory::record(const TDesignStep &state, int run)
 {
     if (mStates.empty()) {
         reset(state);
@@ -30,19 +32,20 @@ void TDesignHistory::record(const TDesignStep &state)
     TDesignStep &current = mStates[mCurrent];
     if (state.design == current.design) {
         current.selection = state.selection;
-        mZoomRun[mCurrent] = false;
+        mRun[mCurrent] = kNoRun;
         return;
     }
-    const bool zoom = state.design.background.zoom != current.design.background.zoom
-        && state.design.sameButZoom(current.design);
+    if (state.design.background.zoom != current.design.background.zoom
+        && state.design.sameButZoom(current.design))
+        run = kZoomRun;
     mStates.resize(mCurrent + 1);
-    mZoomRun.resize(mCurrent + 1);
-    if (zoom && mZoomRun[mCurrent]) {
+    mRun.resize(mCurrent + 1);
+    if (run != kNoRun && mRun[mCurrent] == run) {
         mStates[mCurrent] = state;
         return;
     }
     mStates.push_back(state);
-    mZoomRun.push_back(zoom);
+    mRun.push_back(run);
     ++mCurrent;
     trim();
 }
@@ -52,7 +55,7 @@ const TDesignStep *TDesignHistory::undo()
     if (mCurrent == 0)
         return nullptr;
     --mCurrent;
-    mZoomRun[mCurrent] = false; // a zoom after this is a step of its own
+    mRun[mCurrent] = kNoRun; // a zoom or nudge after this is a step of its own
     return &mStates[mCurrent];
 }
 
@@ -61,7 +64,7 @@ const TDesignStep *TDesignHistory::redo()
     if (mCurrent + 1 >= mStates.size())
         return nullptr;
     ++mCurrent;
-    mZoomRun[mCurrent] = false;
+    mRun[mCurrent] = kNoRun;
     return &mStates[mCurrent];
 }
 
@@ -90,7 +93,7 @@ void TDesignHistory::trim()
 {
     while (mCurrent > 0 && (steps() > kMinSteps || (steps() > 1 && bytes() > kMaxBytes))) {
         mStates.erase(mStates.begin());
-        mZoomRun.erase(mZoomRun.begin());
+        mRun.erase(mRun.begin());
         --mCurrent;
     }
 }
