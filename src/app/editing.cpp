@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
+#include <algorithm>
 
 namespace sleevo {
 
@@ -123,20 +124,22 @@ void TSleevoForm::FormKeyDown(QObject *, int &Key, Qt::KeyboardModifiers Shift)
 // drag is.
 void TSleevoForm::NudgeFramed(QObject *Sender, QPoint step)
 {
+    // Only the element is shown again: a step is as quick as a drag's.
     auto *element = qobject_cast<QWidget *>(Sender);
     if (element == Image) {
         TBackground &b = mDesign.background;
         moveBox(b, b.box.x() + step.x(), b.box.y() + step.y());
-        ShowBackground();
+        Panel3->showPicture(b);
         mStepRun = kItemSlotCount + 1;
     } else {
-        const int entry = TextCheckListBox->indexOfObject(element);
-        if (entry < 0)
+        const auto item = std::find_if(mDesign.items.begin(), mDesign.items.end(), [&](const TDesignItem &i) {
+            return ItemSlots()[size_t(i.slot)] == element;
+        });
+        if (item == mDesign.items.end())
             return;
-        TDesignItem &item = mDesign.items[size_t(entry)];
-        moveItem(item, item.box.topLeft() + step, itemFrame(mDesign.type, mPpi));
-        ShowDesign();
-        mStepRun = item.slot + 1;
+        moveItem(*item, item->box.topLeft() + step, itemFrame(mDesign.type, mPpi));
+        Panel3->showItem(ItemSlots()[size_t(item->slot)], *item);
+        mStepRun = item->slot + 1;
     }
     Mover->Frame(element);
     SetModified();

@@ -108,7 +108,7 @@ void TSleevoForm::RecordDesignStep()
 {
     if (!Mover || Mover->dragging())
         return;
-    mHistory.record({mDesign, CaptureSelection()}, std::exchange(mStepRun, TDesignHistory::kNoRun));
+    mHistory.record(mDesign, CaptureSelection(), std::exchange(mStepRun, TDesignHistory::kNoRun));
 }
 
 void TSleevoForm::ResetHistory()

@@ -1,6 +1,7 @@
 #include "document/history.h"
 
 #include <set>
+#include <utility>
 
 namespace sleevo {
 
@@ -13,6 +14,22 @@ std::size_t stepBytes(const TDesignStep &step)
     return step.design.ownBytes() + step.selection.checked.size() / 8;
 }
 
+// The design as it now stands, copying only the items that changed: a step of
+// a run moves one item of a hundred (mover_bench's nudge step).
+void takeChanges(TDesign &to, const TDesign &from)
+{
+    if (to.items.size() != from.items.size()) {
+        to = from;
+        return;
+    }
+    to.type = from.type;
+    to.background = from.background;
+    for (size_t i = 0; i < to.items.size(); ++i) {
+        if (!(to.items[i] == from.items[i]))
+            to.items[i] = from.items[i];
+    }
+}
+
 } // namespace
 
 void TDesignHistory::reset(const TDesignStep &state)
@@ -23,28 +40,28 @@ void TDesignHistory::reset(const TDesignStep &state)
     mSaved = state;
 }
 
-void TDesignHistory::record(const TDesignStep &state, int run)
+void TDesignHistory::record(const TDesign &design, TSelection selection, int run)
 {
     if (mStates.empty()) {
-        reset(state);
+        reset({design, std::move(selection)});
         return;
     }
     TDesignStep &current = mStates[mCurrent];
-    if (state.design == current.design) {
-        current.selection = state.selection;
+    if (design == current.design) {
+        current.selection = std::move(selection);
         mRun[mCurrent] = kNoRun;
         return;
     }
-    if (state.design.background.zoom != current.design.background.zoom
-        && state.design.sameButZoom(current.design))
+    if (design.background.zoom != current.design.background.zoom && design.sameButZoom(current.design))
         run = kZoomRun;
     mStates.resize(mCurrent + 1);
     mRun.resize(mCurrent + 1);
     if (run != kNoRun && mRun[mCurrent] == run) {
-        mStates[mCurrent] = state;
+        takeChanges(current.design, design);
+        current.selection = std::move(selection);
         return;
     }
-    mStates.push_back(state);
+    mStates.push_back({design, std::move(selection)});
     mRun.push_back(run);
     ++mCurrent;
     trim();

@@ -19,7 +19,8 @@ public:
     // is one step: the caller names a run by a number above 0 (a run of nudges of
     // one element), and zoom steps are a run of their own. A new step drops the
     // steps that could be redone.
-    void record(const TDesignStep &state, int run = kNoRun);
+    void record(const TDesign &design, TSelection selection, int run = kNoRun);
+    void record(const TDesignStep &state, int run = kNoRun) { record(state.design, state.selection, run); }
     static constexpr int kNoRun = 0;
     // The state to go back or forward to; nullptr when there is none.
     const TDesignStep *undo();
