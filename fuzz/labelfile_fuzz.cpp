@@ -1,5 +1,7 @@
-// Any label file read and opened through the document alone, then written back.
+// Any label file read and opened through the document alone, then written back;
+// the same bytes pasted into it as the clipboard's items and as plain text.
 
+#include "document/clipboard.h"
 #include "document/labelfile.h"
 
 #include <QFile>
@@ -32,5 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString again = dir.filePath(QStringLiteral("again.lbl"));
     QFile::remove(again);
     sleevo::writeLabelFile(again, opened.design);
+
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    sleevo::TDesign pasted = opened.design;
+    sleevo::addCopies(pasted, sleevo::pastedItems(sleevo::decodeItems(bytes), pasted.type, 96), 96);
+    const sleevo::TTextLines lines = sleevo::textLines(QString::fromUtf8(bytes), sleevo::kItemSlotCount);
+    sleevo::addTextItems(pasted, lines.lines, sleevo::windowFont(), 0, 96);
     return 0;
 }

@@ -12,7 +12,7 @@ PACKAGES="
   libwebp-dev libheif-dev libtiff-dev qt6-svg-dev glabels-data webp libheif-examples
   libx11-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xdotool imagemagick x11-xserver-utils
+  xvfb xauth xdotool xclip imagemagick x11-xserver-utils
   cups printer-driver-cups-pdf poppler-utils
   desktop-file-utils appstream shared-mime-info xdg-utils dpkg-dev fakeroot x11-utils
 "

@@ -67,6 +67,7 @@ void TSleevoForm::FreeSlot(TItemLabel *slot)
     slot->setText(QString());
     slot->hide();
     slot->OnClick = nullptr;
+    slot->OnDblClick = nullptr;
     slot->setAutoSize(true);
     slot->setItemFont(windowFont());
     slot->setCurve(TTextCurve::Straight);
@@ -98,29 +99,11 @@ void TSleevoForm::InsertSpeedButtonClick(QObject *Sender)
         mDialogs->notice(QStringLiteral("Too many Text and Lne."));
         return;
     }
-    TDesignItem item;
-    item.slot = free.front();
 
-    // 4. The top edge: below the lowest item.
-    const int y = newItemTop(mDesign, mPpi);
-
-    // 5. Measured in the slot's own font, the window's.
-    const TItemFrame frame = itemFrame(mDesign.type, mPpi);
-    setItemText(item, text, frame);
-
-    // 6. A rule: 100 wide, two lines high.
-    if (line) {
-        const int lineHeight = item.box.height();
-        setItemAutoSize(item, false, frame);
-        item.box.setSize(QSize(100, 2 * lineHeight));
-    }
-
-    // 7. Centred by its width so far.
-    moveItem(item, QPoint((labelSize(mDesign.type, mPpi).width() - item.box.width()) / 2, y), frame);
-
-    // 8.-9. The font and colour the dialogs hold; on the surface, clickable.
-    setItemFont(item, FontDialog.Font, frame);
-    setItemColor(item, ColorDialog.Color, frame);
+    // 4.-9. Below the lowest item, centred, in the font and colour the dialogs
+    // hold; on the surface, clickable.
+    const TDesignItem item = insertedItem(mDesign, free.front(), text, line, FontDialog.Font,
+                                          ColorDialog.Color, mPpi);
     mDesign.items.push_back(item);
     ShowDesign();
 
@@ -195,16 +178,22 @@ void TSleevoForm::DeleteSpeedButtonClick(QObject *Sender)
             != MsgButton::Yes)
         return;
 
-    // 3. The first checked entry, until none is.
+    // 3.
+    RemoveCheckedItems();
+
+    // 4.
+    SetModified();
+}
+
+// The first checked entry and its item, until none is checked.
+void TSleevoForm::RemoveCheckedItems()
+{
     TCheckListBox *list = TextCheckListBox;
     for (auto checked = list->checkedEntries(); !checked.empty(); checked = list->checkedEntries()) {
         mDesign.items.erase(mDesign.items.begin() + checked.front());
         list->remove(checked.front());
     }
     ShowDesign();
-
-    // 4.
-    SetModified();
 }
 
 void TSleevoForm::FontSpeedButtonClick(QObject *Sender)

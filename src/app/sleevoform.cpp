@@ -214,6 +214,7 @@ void TSleevoForm::wireHandlers()
     VerticalRadioGroup->OnClick = on(&TSleevoForm::VerticalRadioGroupClick);
     CreateUndoKeys();
     CreateViewKeys();
+    CreateEditKeys();
 }
 
 void TSleevoForm::createRightPanel()

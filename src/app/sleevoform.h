@@ -143,6 +143,23 @@ public:
     // The design as output draws it.
     TLabelView labelView() const;
 
+    // Editing from the keyboard and the clipboard. The window sees each key
+    // before its controls: the arrow keys nudge the framed element (Shift: by
+    // 10), Delete deletes the framed item or, in the item list, the checked
+    // ones; a key it takes is set to 0. Ctrl+C, Ctrl+X and Ctrl+D copy, cut and
+    // duplicate the framed item, or else the checked items; Ctrl+V pastes items
+    // or the lines of a text.
+    void FormKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void NudgeFramed(QObject *Sender, QPoint step);
+    void CopyClick(QObject *Sender);
+    void CutClick(QObject *Sender);
+    void PasteClick(QObject *Sender);
+    void DuplicateClick(QObject *Sender);
+    // A double click on an item: Modify for that item.
+    void ItemDblClick(QObject *Sender);
+    // Cut, Copy, Paste, Duplicate and Delete in the item list's menu.
+    void AddEditChoices(QMenu &menu);
+
     // Undo and redo (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y).
     void UndoDesign(QObject *Sender);
     void RedoDesign(QObject *Sender);
@@ -254,6 +271,12 @@ private:
     void CreateUndoKeys();
     void CreateViewKeys();
     void ViewZoomChanged();
+    void CreateEditKeys();
+    bool EditPrelude(QObject *Sender);
+    std::vector<TDesignItem> CheckedItems() const;
+    void PutOnClipboard(const std::vector<TDesignItem> &items);
+    void RemoveCheckedItems();
+    void ShowAddedItems(int first);
     void RecordDesignStep();
     void ResetHistory();
     void MarkDesignSaved();
@@ -275,6 +298,8 @@ private:
     int mTextHeight = 13;
     std::vector<Anchor> mAnchors;
     TDesignHistory mHistory;
+    // The run of undo steps the command under way belongs to (a run of nudges).
+    int mStepRun = TDesignHistory::kNoRun;
 };
 
 } // namespace sleevo

@@ -23,6 +23,7 @@ void TSleevoForm::CreateTrackListMenu()
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &at) {
         QMenu menu(list);
+        AddEditChoices(menu);
         QAction *add = menu.addAction(QStringLiteral("Add track list…"));
         AddCurveChoices(menu);
         if (menu.exec(list->mapToGlobal(at)) == add)

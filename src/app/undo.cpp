@@ -81,7 +81,10 @@ void TSleevoForm::ShowDesign()
     ShowCoverType();
     Panel3->showDesign(
         mDesign, [this](TItemLabel *slot) { FreeSlot(slot); },
-        [this](TItemLabel *slot) { slot->OnClick = [this](QObject *sender) { ItemClick(sender); }; });
+        [this](TItemLabel *slot) {
+            slot->OnClick = [this](QObject *sender) { ItemClick(sender); };
+            slot->OnDblClick = [this](QObject *sender) { ItemDblClick(sender); };
+        });
     ShowBackgroundChoices();
 }
 
@@ -106,7 +109,7 @@ void TSleevoForm::RecordDesignStep()
 {
     if (!Mover || Mover->dragging())
         return;
-    mHistory.record({mDesign, CaptureSelection()});
+    mHistory.record(mDesign, CaptureSelection(), std::exchange(mStepRun, TDesignHistory::kNoRun));
 }
 
 void TSleevoForm::ResetHistory()

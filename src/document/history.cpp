@@ -1,14 +1,33 @@
 #include "document/history.h"
 
 #include <set>
+#include <utility>
 
 namespace sleevo {
 
 namespace {
 
+constexpr int kZoomRun = -1;
+
 std::size_t stepBytes(const TDesignStep &step)
 {
     return step.design.ownBytes() + step.selection.checked.size() / 8;
+}
+
+// The design as it now stands, copying only the items that changed: a step of
+// a run moves one item of a hundred (mover_bench's nudge step).
+void takeChanges(TDesign &to, const TDesign &from)
+{
+    if (to.items.size() != from.items.size()) {
+        to = from;
+        return;
+    }
+    to.type = from.type;
+    to.background = from.background;
+    for (size_t i = 0; i < to.items.size(); ++i) {
+        if (!(to.items[i] == from.items[i]))
+            to.items[i] = from.items[i];
+    }
 }
 
 } // namespace
@@ -16,33 +35,34 @@ std::size_t stepBytes(const TDesignStep &step)
 void TDesignHistory::reset(const TDesignStep &state)
 {
     mStates.assign(1, state);
-    mZoomRun.assign(1, false);
+    mRun.assign(1, TDesignHistory::kNoRun);
     mCurrent = 0;
     mSaved = state;
 }
 
-void TDesignHistory::record(const TDesignStep &state)
+void TDesignHistory::record(const TDesign &design, TSelection selection, int run)
 {
     if (mStates.empty()) {
-        reset(state);
+        reset({design, std::move(selection)});
         return;
     }
     TDesignStep &current = mStates[mCurrent];
-    if (state.design == current.design) {
-        current.selection = state.selection;
-        mZoomRun[mCurrent] = false;
+    if (design == current.design) {
+        current.selection = std::move(selection);
+        mRun[mCurrent] = kNoRun;
         return;
     }
-    const bool zoom = state.design.background.zoom != current.design.background.zoom
-        && state.design.sameButZoom(current.design);
+    if (design.background.zoom != current.design.background.zoom && design.sameButZoom(current.design))
+        run = kZoomRun;
     mStates.resize(mCurrent + 1);
-    mZoomRun.resize(mCurrent + 1);
-    if (zoom && mZoomRun[mCurrent]) {
-        mStates[mCurrent] = state;
+    mRun.resize(mCurrent + 1);
+    if (run != kNoRun && mRun[mCurrent] == run) {
+        takeChanges(current.design, design);
+        current.selection = std::move(selection);
         return;
     }
-    mStates.push_back(state);
-    mZoomRun.push_back(zoom);
+    mStates.push_back({design, std::move(selection)});
+    mRun.push_back(run);
     ++mCurrent;
     trim();
 }
@@ -52,7 +72,7 @@ const TDesignStep *TDesignHistory::undo()
     if (mCurrent == 0)
         return nullptr;
     --mCurrent;
-    mZoomRun[mCurrent] = false; // a zoom after this is a step of its own
+    mRun[mCurrent] = kNoRun; // a zoom or nudge after this is a step of its own
     return &mStates[mCurrent];
 }
 
@@ -61,7 +81,7 @@ const TDesignStep *TDesignHistory::redo()
     if (mCurrent + 1 >= mStates.size())
         return nullptr;
     ++mCurrent;
-    mZoomRun[mCurrent] = false;
+    mRun[mCurrent] = kNoRun;
     return &mStates[mCurrent];
 }
 
@@ -90,7 +110,7 @@ void TDesignHistory::trim()
 {
     while (mCurrent > 0 && (steps() > kMinSteps || (steps() > 1 && bytes() > kMaxBytes))) {
         mStates.erase(mStates.begin());
-        mZoomRun.erase(mZoomRun.begin());
+        mRun.erase(mRun.begin());
         --mCurrent;
     }
 }

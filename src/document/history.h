@@ -14,10 +14,14 @@ public:
     // Starts again with state alone, as saved.
     void reset(const TDesignStep &state);
     // After each command: a step when the design differs from the current one;
-    // otherwise the current state takes the selection, and a run of zoom steps
-    // ends. A zoom step right after a zoom step replaces it, so a run of zoom
-    // changes is one step. A new step drops the steps that could be redone.
-    void record(const TDesignStep &state);
+    // otherwise the current state takes the selection, and a run ends. A step of
+    // a run right after a step of the same run replaces it, so a run of changes
+    // is one step: the caller names a run by a number above 0 (a run of nudges of
+    // one element), and zoom steps are a run of their own. A new step drops the
+    // steps that could be redone.
+    void record(const TDesign &design, TSelection selection, int run = kNoRun);
+    void record(const TDesignStep &state, int run = kNoRun) { record(state.design, state.selection, run); }
+    static constexpr int kNoRun = 0;
     // The state to go back or forward to; nullptr when there is none.
     const TDesignStep *undo();
     const TDesignStep *redo();
@@ -37,7 +41,7 @@ private:
     std::size_t bytes() const;
 
     std::vector<TDesignStep> mStates;
-    std::vector<bool> mZoomRun; // the state ends a run of zoom changes still open
+    std::vector<int> mRun; // the run the state ends while the run is still open
     std::size_t mCurrent = 0;
     TDesignStep mSaved;
 };

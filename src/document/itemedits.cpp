@@ -94,6 +94,56 @@ int newItemTop(const TDesign &d, int ppi)
                       {g.hasHole, g.holeOutline.box.y(), g.holeOutline.box.height()});
 }
 
+TDesignItem insertedItem(const TDesign &d, int slot, const QString &text, bool rule, const TFont &font,
+                         TColor color, int ppi)
+{
+    TDesignItem item;
+    item.slot = slot;
+
+    // 4. The top edge: below the lowest item.
+    const int y = newItemTop(d, ppi);
+
+    // 5. Measured in the slot's own font, the window's.
+    const TItemFrame frame = itemFrame(d.type, ppi);
+    setItemText(item, text, frame);
+
+    // 6. A rule: 100 wide, two lines high.
+    if (rule) {
+        const int lineHeight = item.box.height();
+        setItemAutoSize(item, false, frame);
+        item.box.setSize(QSize(100, 2 * lineHeight));
+    }
+
+    // 7. Centred by its width so far.
+    moveItem(item, QPoint((labelSize(d.type, ppi).width() - item.box.width()) / 2, y), frame);
+
+    // 8.-9. The font and colour the dialogs hold.
+    setItemFont(item, font, frame);
+    setItemColor(item, color, frame);
+    return item;
+}
+
+std::optional<QPoint> nudgeStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The keypad's arrows count as the arrows.
+    modifiers &= ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
+        return std::nullopt;
+    const int n = modifiers == Qt::ShiftModifier ? 10 : 1;
+    switch (key) {
+    case Qt::Key_Left:
+        return QPoint(-n, 0);
+    case Qt::Key_Right:
+        return QPoint(n, 0);
+    case Qt::Key_Up:
+        return QPoint(0, -n);
+    case Qt::Key_Down:
+        return QPoint(0, n);
+    default:
+        return std::nullopt;
+    }
+}
+
 void alignItems(TDesign &d, const std::vector<int> &entries, AlignChoice choice, Qt::Orientation axis, int ppi)
 {
     const bool horizontal = axis == Qt::Horizontal;

@@ -10,6 +10,7 @@
 #include "document/itemrules.h"
 
 #include <QPointF>
+#include <optional>
 #include <vector>
 
 namespace sleevo {
@@ -36,6 +37,17 @@ std::vector<int> freeSlots(const TDesign &d);
 
 // Insert's top edge for a new item on the design's label (see newItemTop).
 int newItemTop(const TDesign &d, int ppi);
+
+// A new item in slot as Insert puts it on the design's label: below the lowest
+// item, measured in the window's font and centred by that width, then given
+// font and color (an auto-size text grows or shrinks on the right). A rule is
+// 100 wide and two of the window font's lines high.
+TDesignItem insertedItem(const TDesign &d, int slot, const QString &text, bool rule, const TFont &font,
+                         TColor color, int ppi);
+
+// An arrow key's step for the framed element, in design pixels: 1, or 10 with
+// Shift; none for any other key or with another modifier held.
+std::optional<QPoint> nudgeStep(int key, Qt::KeyboardModifiers modifiers);
 
 // The alignment groups' command: the items at entries, in list order, moved
 // along axis.

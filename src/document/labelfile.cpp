@@ -101,11 +101,18 @@ TLabelFile readLabelFile(const QString &path)
         f.stretch = readFlag(ini, kBackground, QStringLiteral("stretch"));
     }
 
+    f.items = readItemSections(ini);
+    return f;
+}
+
+std::vector<TLabelFileItem> readItemSections(const TProfile &ini)
+{
     // Only the sections present are visited: a missing one would be skipped
     // anyway, and a far "count" then costs nothing.
+    std::vector<TLabelFileItem> items;
     const int count = ini.readInteger(kTextLine, QStringLiteral("count"), 0);
     for (const int i : ini.numberedSections(kTextLine)) {
-        if (i >= count || f.items.size() >= size_t(kItemSlotCount))
+        if (i >= count || items.size() >= size_t(kItemSlotCount))
             break;
         const QString s = itemSection(i);
         TLabelFileItem item;
@@ -125,9 +132,9 @@ TLabelFile readLabelFile(const QString &path)
         for (size_t k = 0; k < std::size(kStyleKeys); ++k)
             item.styles[k] = readFlag(ini, s, QLatin1String(kStyleKeys[k].first));
         item.curve = textCurveOf(readNumber(ini, s, kCurve).value_or(0));
-        f.items.push_back(std::move(item));
+        items.push_back(std::move(item));
     }
-    return f;
+    return items;
 }
 
 void writeLabelFile(const QString &path, const TDesign &design)
@@ -150,12 +157,21 @@ void writeLabelFile(const QString &path, const TDesign &design)
     ini.writeInteger(kBackground, QStringLiteral("height"), b.box.height());
     ini.writeBool(kBackground, QStringLiteral("autosize"), b.autoSize);
 
+    // 4.-5.
+    writeItemSections(ini, design.items);
+
+    // 6. The file is replaced whole, or not at all.
+    ini.release();
+}
+
+void writeItemSections(TProfile &ini, const std::vector<TDesignItem> &items)
+{
     // 4.
-    ini.writeInteger(kTextLine, QStringLiteral("count"), int(design.items.size()));
+    ini.writeInteger(kTextLine, QStringLiteral("count"), int(items.size()));
 
     // 5. The items in list order.
-    for (size_t i = 0; i < design.items.size(); ++i) {
-        const TDesignItem &item = design.items[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TDesignItem &item = items[i];
         const QString s = itemSection(int(i));
         const TFont &f = item.font;
         ini.writeString(s, QStringLiteral("text"), item.text == LineText() ? kLineMark : item.text);
@@ -174,9 +190,6 @@ void writeLabelFile(const QString &path, const TDesign &design)
         if (item.curve != TTextCurve::Straight || ini.readIntegerValue(s, kCurve).value_or(0) != 0)
             ini.writeInteger(s, kCurve, int(item.curve));
     }
-
-    // 6. The file is replaced whole, or not at all.
-    ini.release();
 }
 
 TOpenBasis freshOpenBasis(int ppi)
@@ -188,7 +201,7 @@ TOpenBasis freshOpenBasis(int ppi)
     TOpenBasis basis;
     basis.background.naturalSize = QSize(side, side);
     basis.background.box = QRect(0, scaledDesignPixels(26, ppi), 0, side);
-    basis.slotBoxes.fill(QRect(0, 0, 100, 30));
+    basis.slotBoxes.fill(kFreshSlotBox);
     return basis;
 }
 

@@ -13,6 +13,8 @@
 
 namespace sleevo {
 
+class TProfile;
+
 // One entry of a label file as it stands. A key that is missing or does not parse
 // is empty here: reading it gives whatever the label holds at that moment.
 struct TLabelFileItem {
@@ -48,6 +50,15 @@ TLabelFile readLabelFile(const QString &path);
 // their values in place, everything else stays. Raises AppError "Unable to write
 // to <path>" when the system refuses.
 void writeLabelFile(const QString &path, const TDesign &design);
+
+// The items' part of a label file in a profile: "count" in section "textline"
+// and a numbered section for each item, written and read with the label file's
+// keys and limits (the clipboard holds items in the same form).
+void writeItemSections(TProfile &ini, const std::vector<TDesignItem> &items);
+std::vector<TLabelFileItem> readItemSections(const TProfile &ini);
+
+// Where a slot stands before it was ever used: at the corner, a new control's size.
+constexpr QRect kFreshSlotBox(0, 0, 100, 30);
 
 // What the keys a label file leaves out fall back to: the label as New leaves a
 // window, its background and where each free slot last stood.

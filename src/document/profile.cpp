@@ -199,6 +199,8 @@ LargeBytes readAll(QFile &file)
 
 TProfile::TProfile(QString path) : mPath(std::move(path)) {}
 
+TProfile::TProfile(InMemory, const QByteArray &bytes) : mInMemory(true), mBytes(bytes) {}
+
 TProfile::~TProfile()
 {
     try {
@@ -213,13 +215,12 @@ void TProfile::load() const
     if (mLoaded)
         return;
     mLoaded = true;
-    QFile file(mPath);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (mInMemory) {
+        decode(mBytes);
+        mBytes = QByteArray(); // the text holds it now
+    } else if (QFile file(mPath); file.open(QIODevice::ReadOnly)) {
         const LargeBytes bytes = readAll(file);
-        mFileText.reset(static_cast<char16_t *>(allocateLarge(size_t(bytes.size) * sizeof(char16_t))));
-        if (!mFileText)
-            throw std::bad_alloc();
-        mFileSize = decodeProfileText(QByteArrayView(bytes.data.get(), bytes.size), mFileText.get());
+        decode(QByteArrayView(bytes.data.get(), bytes.size));
     }
     const QStringView all(mFileText.get(), mFileSize);
     mLines.reserve(size_t(all.count(u'\n')) + 1);
@@ -253,6 +254,14 @@ void TProfile::load() const
         ++mSections.back().count;
     }
     reindex();
+}
+
+void TProfile::decode(QByteArrayView bytes) const
+{
+    mFileText.reset(static_cast<char16_t *>(allocateLarge(size_t(bytes.size()) * sizeof(char16_t))));
+    if (!mFileText && bytes.size() > 0)
+        throw std::bad_alloc();
+    mFileSize = decodeProfileText(bytes, mFileText.get());
 }
 
 QStringView TProfile::view(Text t) const
@@ -482,11 +491,9 @@ QStringList TProfile::sections() const
     return names;
 }
 
-void TProfile::release()
+QString TProfile::text() const
 {
-    if (!mDirty)
-        return;
-    mDirty = false;
+    load();
     QString text;
     const QString newline = mCrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     text.reserve(mFileSize + mWritten.size() + qsizetype(mLines.size()));
@@ -500,7 +507,15 @@ void TProfile::release()
             text += newline;
         }
     }
-    if (writeFileAtomically(mPath, text.toUtf8()))
+    return text;
+}
+
+void TProfile::release()
+{
+    if (!mDirty)
+        return;
+    mDirty = false;
+    if (!mInMemory && writeFileAtomically(mPath, text().toUtf8()))
         throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
 }
 

@@ -20,6 +20,10 @@ namespace sleevo {
 class TProfile {
 public:
     explicit TProfile(QString path);
+    // A profile in memory, read from bytes as a file's are; what is written goes
+    // to text() alone.
+    struct InMemory {};
+    explicit TProfile(InMemory, const QByteArray &bytes = {});
     ~TProfile();
     TProfile(const TProfile &) = delete;
     TProfile &operator=(const TProfile &) = delete;
@@ -44,6 +48,8 @@ public:
     // Saves what was written; raises AppError "Unable to write to <path>" when the
     // system refuses. The destructor saves too, ignoring failures.
     void release();
+    // The profile's lines as release saves them.
+    QString text() const;
 
     static constexpr int kMaxValueLength = 2047;
 
@@ -72,6 +78,7 @@ private:
     };
 
     void load() const;
+    void decode(QByteArrayView bytes) const;
     QStringView view(Text t) const;
     QStringView name(const Section &s) const { return view(s.name); }
     QStringView key(const Line &l) const { return view(l.text).left(l.eq).trimmed(); }
@@ -85,6 +92,8 @@ private:
     std::optional<size_t> keyLine(const Section &section, QStringView key) const;
 
     QString mPath;
+    bool mInMemory = false;
+    mutable QByteArray mBytes; // an in-memory profile's, until it is loaded
     mutable bool mLoaded = false;
     mutable LargeArray<char16_t> mFileText;
     mutable qsizetype mFileSize = 0;

@@ -40,6 +40,11 @@ public:
     // element): the owner takes the box into its design and marks it changed.
     std::function<void()> OnModified;
 
+    // Frames an element with the nodes as a press on it does, with no drag.
+    void Frame(QWidget *Control) { PlaceNodes(Control); }
+    // The element the nodes frame while they are shown; none while hidden.
+    QWidget *framed() const { return NodePanels[0]->isHidden() ? nullptr : Target.data(); }
+
     bool active() const { return Active; }
     // Between the press and the release of a drag.
     bool dragging() const { return Moving || Sizing; }

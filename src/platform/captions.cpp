@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
@@ -115,6 +116,18 @@ int fittingPixelSize(QFont font, int designed, int smallest, const QList<Caption
     while (size > smallest && !fits(--size)) {
     }
     return size;
+}
+
+QString shortcutToolTip(const QString &caption, const QKeySequence &keys)
+{
+    // The access mark goes; a doubled one is the character itself.
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i == caption.size())
+            break;
+        text += caption[i];
+    }
+    return QStringLiteral("%1 (%2)").arg(text, keys.toString(QKeySequence::NativeText));
 }
 
 } // namespace sleevo

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QFont;
+class QKeySequence;
 class QWidget;
 
 namespace sleevo {
@@ -27,5 +28,9 @@ int captionWidth(const QFont &font, const QString &text);
 // The largest pixel size, from designed down to smallest, at which font draws each
 // caption within its room; smallest when none does.
 int fittingPixelSize(QFont font, int designed, int smallest, const QList<Caption> &captions);
+
+// A control's tooltip naming its keyboard shortcut as the desktop writes it:
+// "Save as (Ctrl+Shift+S)" for the caption "&Save as".
+QString shortcutToolTip(const QString &caption, const QKeySequence &keys);
 
 } // namespace sleevo

@@ -178,7 +178,22 @@ void TTrackBar::changed()
 
 namespace {
 constexpr int kObjectRole = Qt::UserRole + 1;
-}
+
+// An entry that keeps its mark beside the item's data, however it is set (from
+// code or by the user), so that reading every mark after each command costs no
+// look-ups of the data.
+class TCheckItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    void setData(int role, const QVariant &value) override
+    {
+        QListWidgetItem::setData(role, value);
+        if (role == Qt::CheckStateRole)
+            marked = checkState() == Qt::Checked;
+    }
+    bool marked = false;
+};
+} // namespace
 
 TCheckListBox::TCheckListBox(QWidget *parent) : QListWidget(parent)
 {
@@ -189,7 +204,7 @@ TCheckListBox::TCheckListBox(QWidget *parent) : QListWidget(parent)
 
 int TCheckListBox::append(const QString &text, QObject *object)
 {
-    auto *item = new QListWidgetItem(text);
+    auto *item = new TCheckItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setData(kObjectRole, QVariant::fromValue(object));
@@ -237,8 +252,8 @@ int TCheckListBox::indexOfObject(const QObject *object) const
 
 bool TCheckListBox::checked(int index) const
 {
-    const QListWidgetItem *it = item(index);
-    return it && it->checkState() == Qt::Checked;
+    const auto *it = static_cast<const TCheckItem *>(item(index));
+    return it && it->marked;
 }
 
 std::vector<int> TCheckListBox::checkedEntries() const

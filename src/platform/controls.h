@@ -34,6 +34,9 @@ class TMouseControl {
 public:
     virtual ~TMouseControl() = default;
     NotifyEvent OnClick;
+    // A double click with the left button; without a handler the second press
+    // is a press as any other.
+    NotifyEvent OnDblClick;
     MouseEvent OnMouseDown;
     MouseMoveEvent OnMouseMove;
     MouseEvent OnMouseUp;
@@ -68,6 +71,15 @@ protected:
             const QPoint p = e->position().toPoint();
             dispatchEvent([&] { OnMouseMove(this, e->modifiers(), p.x(), p.y()); });
         }
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        if (!OnDblClick || e->button() != Qt::LeftButton) {
+            mousePressEvent(e);
+            return;
+        }
+        e->accept();
+        dispatchEvent([this] { OnDblClick(this); });
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {

@@ -404,12 +404,17 @@ void TLabelSurface::showItem(TItemLabel *slot, const TDesignItem &item)
     // Auto-size off while the values go in, so none is measured from another's;
     // turning it on measures the text, and the kept box stands over that: an
     // auto-size item keeps a size the mover gave it until its text changes.
-    slot->setAutoSize(false);
-    slot->setItemFont(item.font);
-    slot->setText(item.text);
-    slot->setCurve(item.curve);
-    slot->setBox(item.box);
-    slot->setAutoSize(item.autoSize);
+    // A slot that shows the item elsewhere only takes its box: a nudge measures
+    // nothing again.
+    if (slot->text() != item.text || slot->itemFont() != item.font || slot->curve() != item.curve
+        || slot->autoSize() != item.autoSize) {
+        slot->setAutoSize(false);
+        slot->setItemFont(item.font);
+        slot->setText(item.text);
+        slot->setCurve(item.curve);
+        slot->setBox(item.box);
+        slot->setAutoSize(item.autoSize);
+    }
     slot->setBox(item.box);
     slot->show();
 }

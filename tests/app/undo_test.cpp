@@ -296,6 +296,43 @@ TEST(DesignHistory, ZoomStepsMergeAlsoWhenTheFirstTurnsStretchOn)
     EXPECT_EQ(history.undoable(), 1u);
 }
 
+TEST(DesignHistory, AStepOfARunReplacesTheStepOfTheSameRunBeforeIt)
+{
+    // Runs 1 and 2 are the nudges of two elements; 0 is no run.
+    struct Case {
+        const char *name;
+        std::vector<int> runs; // one step each, -1 for a change of the selection alone
+        size_t steps;
+    } const cases[] = {
+        {"one run", {1, 1, 1}, 1},
+        {"steps of no run", {0, 0}, 2},
+        {"two runs one after the other", {1, 1, 2, 2, 1}, 3},
+        {"a run broken by the selection", {1, -1, 1}, 2},
+        {"a run broken by another step", {1, 0, 1}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDesignHistory history;
+        TDesignStep state;
+        history.reset(state);
+        for (int run : c.runs) {
+            if (run < 0) {
+                state.selection.current = state.selection.current + 1;
+                history.record(state);
+            } else {
+                state.design.background.box.translate(1, 0);
+                history.record(state, run);
+            }
+        }
+        EXPECT_EQ(history.undoable(), c.steps);
+        const TDesignStep *first = nullptr;
+        while (const TDesignStep *s = history.undo())
+            first = s;
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->design.background.box.x(), 0) << "undone to the start";
+    }
+}
+
 TEST(DesignHistory, DrawingsAreTheSamePictureOnlyAsCopies)
 {
     const auto drawing = [](QColor colour) {
