@@ -282,11 +282,6 @@ QString substituteFields(const QString &text, const TMergeTable &table, int row)
     return merged;
 }
 
-bool hasFields(const QString &text, const TMergeTable &table)
-{
-    return table.rowCount() > 0 && substituteFields(text, table, 0) != text;
-}
-
 TDesign mergedDesign(const TDesign &design, const TMergeTable &table, int row, int ppi)
 {
     TDesign merged = design;

@@ -49,9 +49,6 @@ TMergeTable readMergeTable(const QString &path);
 // naming no column, a "$" or "{" on its own, a field never closed.
 QString substituteFields(const QString &text, const TMergeTable &table, int row);
 
-// Whether text holds a field naming one of table's columns.
-bool hasFields(const QString &text, const TMergeTable &table);
-
 // The design as it is drawn for row: each item's fields replaced, and an
 // auto-size item measured with its new text as if it had been typed.
 TDesign mergedDesign(const TDesign &design, const TMergeTable &table, int row, int ppi);

@@ -195,8 +195,6 @@ TEST(MergeFields, ReplaceOnlyFieldsNamingAColumn)
         EXPECT_EQ(substituteFields(QString::fromUtf8(c.text), t, 0), QString::fromUtf8(c.row0));
     }
     EXPECT_EQ(substituteFields(QStringLiteral("${Name} #${Disc}"), t, 1), QStringLiteral("Bob #8"));
-    EXPECT_TRUE(hasFields(QStringLiteral("x ${Disc}"), t));
-    EXPECT_FALSE(hasFields(QStringLiteral("x ${Missing} $ {"), t));
 }
 
 TEST(MergeFields, ItemsAreMeasuredWithTheRowsText)
