@@ -78,10 +78,12 @@ void TSleevoForm::RestoreDesign(const TDesignStep &step)
 void TSleevoForm::ShowDesign()
 {
     setQuietly(TypeRadioGroup, mDesign.type);
+    ReadMergeTable(false);
     Panel3->showDesign(
-        mDesign, [this](TItemLabel *slot) { FreeSlot(slot); },
+        ShownDesign(), [this](TItemLabel *slot) { FreeSlot(slot); },
         [this](TItemLabel *slot) { slot->OnClick = [this](QObject *sender) { ItemClick(sender); }; });
     ShowBackgroundChoices();
+    ShowMergeNavigator();
 }
 
 void TSleevoForm::ShowBackground()
