@@ -114,6 +114,12 @@ int main(int argc, char **argv)
     put(tracks, "latin.m3u", "#EXTINF:61,Na\xEFve \x96 \x80\r\nn.mp3\r\n");
     put(tracks, "radio.pls",
         "[playlist]\nFile1=a.mp3\nTitle1=First\nLength1=61\nFile10=b.ogg\nLength10=-1\nNumberOfEntries=2\n");
+    // Merge tables with each delimiter, quoting and encoding the reader takes.
+    const QString tables = root + "/mergetable";
+    put(tables, "guests.csv", "Name,Disc,Note\r\nAnn,1,\"Smith, \"\"Jr\"\"\r\nline two\"\r\n\r\nBob,2\r\n");
+    put(tables, "semicolon.csv", "\xEF\xBB\xBFName;City\nJos\xC3\xA9;K\xC3\xB6ln\n");
+    put(tables, "tab.csv", "A\tB\t\"C\tD\"\n1\t\t3\n");
+    put(tables, "utf16.csv", QByteArray("\xFF\xFE", 2) + QByteArray("N\0\n\0x\0\n\0", 8));
     put(tracks, "titles.txt", QByteArray("\xFF\xFE", 2) + QByteArray("O\0n\0e\0\n\0\n\0T\0w\0o\0", 16));
     return 0;
 }

@@ -83,7 +83,10 @@ void TSleevoForm::NewSpeedButtonClick(QObject *Sender)
     if (Sender != OpenSpeedButton && !SaveChangesFirst())
         return;
 
-    // 3. The surface reset through the user's own commands.
+    // 3. The surface reset through the user's own commands; a merge ends, and
+    // its table is read anew when a label names it again.
+    mDesign.mergeTable.clear();
+    ForgetMergeTable();
     TypeRadioGroup->setItemIndex(0);
     SetLabelType(0);
     clearBackground(mDesign.background);

@@ -72,6 +72,14 @@ void TSleevoForm::ReadLabelFile(const QString &path)
         slot->OnClick = [this](QObject *sender) { ItemClick(sender); };
     }
 
+    // A merge's table; one that cannot be read is said so, and the fields show
+    // as typed.
+    mDesign.mergeTable = mergeTablePath(path, file.mergeTable);
+    if (!mDesign.mergeTable.isEmpty()) {
+        ReadMergeTable(true);
+        ShowDesign();
+    }
+
     // 12. The file was read whole in step 1.
 }
 

@@ -1,6 +1,8 @@
 // Export and Print.
 
 #include "app/sleevoform.h"
+
+#include "app/merge.h"
 #include "mover/mover.h"
 #include "print/calibration.h"
 #include "output/export.h"
@@ -43,16 +45,34 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
         throw AppError(QStringLiteral("Unknown picture file extension (.%1)").arg(ext.mid(1)));
     }
 
-    // 7.
-    const QFileInfo existing(name);
-    if (existing.exists() && !existing.isDir()
-        && mDialogs->question(QStringLiteral("\"%1\" exists, do you want to overwrite it?").arg(fileNameOf(name)),
-                              false, MsgButton::No)
+    // A merge writes a file for each row, named as sleevo-export names them.
+    const TMergeTable *table = MergeTable();
+    const QStringList names = table ? mergeFileNames(*table, QFileInfo(name).completeBaseName()) : QStringList();
+    QStringList outputs;
+    for (const QString &row : names)
+        outputs << folderOf(name) + row + ext;
+    if (!table)
+        outputs << name;
+
+    // 7. The first file that exists is asked about, for all of them.
+    for (const QString &output : std::as_const(outputs)) {
+        const QFileInfo existing(output);
+        if (!existing.exists() || existing.isDir())
+            continue;
+        if (mDialogs->question(
+                QStringLiteral("\"%1\" exists, do you want to overwrite it?").arg(fileNameOf(output)), false,
+                MsgButton::No)
             != MsgButton::Yes)
-        return;
+            return;
+        break;
+    }
 
     // 8.-9.
-    writePictureFile(name, format->write(labelView()));
+    for (qsizetype row = 0; row < outputs.size(); ++row) {
+        const TLabelView view =
+            table ? sleevo::labelView(mergedDesign(mDesign, *table, int(row), mPpi), mPpi) : labelView();
+        writePictureFile(outputs[row], format->write(view));
+    }
 
     // 10.
     SavePath = folderOf(name);
@@ -60,8 +80,9 @@ void TSleevoForm::ExportSpeedButtonClick(QObject *)
 
 void TSleevoForm::PrintSpeedButtonClick(QObject *)
 {
-    // 1.
-    const TPrintChoice choice = mDialogs->printDialog(PrinterOffsets);
+    // 1. A merge's rows, as the dialog's "Rows" range chooses them.
+    const TMergeTable *table = MergeTable();
+    const TPrintChoice choice = mDialogs->printDialog(PrinterOffsets, table ? table->rowCount() : 0);
     QPaintDevice *printer = choice.printer;
     if (!printer)
         return;
@@ -77,12 +98,32 @@ void TSleevoForm::PrintSpeedButtonClick(QObject *)
     // 4.-5. The physical size at the printer's own resolution on each axis, where
     // the placement puts it, moved by the printer's calibration when it has one.
     const PageFrame frame = pageFrame(*printer);
-    page.painter().translate(offsetPixels(PrinterOffsets.offset(choice.name), frame.dpiX, frame.dpiY));
-    const std::vector<PlacedLabel> placed = labelCorners(placement, type, frame);
-    paintPlacedLabels(labelView(), page.painter(), frame, placed, placement.quality);
-    if (placement.marks) {
-        for (const PlacedLabel &label : placed)
+    const QPoint offset = offsetPixels(PrinterOffsets.offset(choice.name), frame.dpiX, frame.dpiY);
+    const std::vector<PlacedLabel> corners = labelCorners(placement, type, frame);
+    const auto marks = [&](const PlacedLabel &label) {
+        if (placement.marks)
             paintCutMarks(page.painter(), label, type, frame);
+    };
+    if (!table) {
+        page.painter().translate(offset);
+        paintPlacedLabels(labelView(), page.painter(), frame, corners, placement.quality);
+        for (const PlacedLabel &label : corners)
+            marks(label);
+        return;
+    }
+
+    // One row to a label: one to a page at the corner or centre, on a sheet the
+    // next position, a new sheet when they are full.
+    const int last = choice.lastRow < 0 ? table->rowCount() - 1 : std::min(choice.lastRow, table->rowCount() - 1);
+    const int perPage = int(corners.size());
+    for (int row = std::max(choice.firstRow, 0), k = 0; row <= last; ++row, ++k) {
+        if (k > 0 && k % perPage == 0)
+            page.newPage();
+        PlacedLabel label = corners[size_t(k % perPage)];
+        label.corner += offset;
+        paintPlacedLabels(sleevo::labelView(mergedDesign(mDesign, *table, row, mPpi), mPpi), page.painter(), frame,
+                          {label}, placement.quality);
+        marks(label);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/sleevoform.h"
 
+#include "app/merge.h"
+
 #include "app/droptarget.h"
 #include "app/programicon.h"
 #include "app/saveasicon.h"
@@ -105,6 +107,7 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     new TDropTarget(this);
 
     createControls();
+    CreateMergeNavigator();
     CreateTrackListMenu();
     fitWindowFont();
     FormCreate(this);

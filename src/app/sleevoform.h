@@ -24,6 +24,8 @@ class TMover;
 class TLabelSurface;
 class TShape;
 struct TLabelView;
+struct TMergeTable;
+struct TMergeView;
 
 // The program's one window: the label designer. Its handlers are defined in
 // app/, one file per topic.
@@ -119,6 +121,13 @@ public:
     // checked texts laid that way, one step; line items stay as they are.
     void AddCurveChoices(QMenu &menu);
     void CurveClick(QObject *Sender, TTextCurve curve);
+
+    // Merge: "Merge data…" in the item list's menu chooses a table; the surface
+    // shows one row's values, the navigator steps through the rows and ends
+    // the merge; Print and Export take every row.
+    void MergeDataClick(QObject *Sender);
+    void EndMergeClick(QObject *Sender);
+    void MergeRowClick(QObject *Sender, int row);
 
     // Background picture.
     void SelectSpeedButtonClick(QObject *Sender);
@@ -238,6 +247,8 @@ private:
     TFileDialog SaveDialog;
     TFileDialog SavePictureDialog;
     TFileDialog OpenTrackListDialog;
+    TFileDialog OpenTableDialog;
+    std::unique_ptr<TMergeView> mMerge;
 
     // The state above is the window's own; tests read and set it through this.
     friend struct TFormProbe;
@@ -288,6 +299,15 @@ private:
     // in the controls.
     void ShowBackground();
     void ShowBackgroundChoices();
+    // The merge: its table when the design names one that could be read, the
+    // design with the shown row's values, the table read anew when the design
+    // names another (a missing one said when warn), the navigator shown.
+    void CreateMergeNavigator();
+    const TMergeTable *MergeTable() const;
+    TDesign ShownDesign() const;
+    void ReadMergeTable(bool warn);
+    void ForgetMergeTable();
+    void ShowMergeNavigator();
     void setClientSize(int width, int height);
     void alignControls();
 

@@ -1,6 +1,8 @@
 // The label surface's handlers of the main window.
 
 #include "app/sleevoform.h"
+
+#include "app/merge.h"
 #include "document/itemedits.h"
 #include "mover/mover.h"
 #include "surface/itemlabel.h"
@@ -67,11 +69,25 @@ void TSleevoForm::TakeDraggedBox()
         mDesign.background.box = Image->box();
         return;
     }
+    const TMergeTable *table = MergeTable();
     for (TDesignItem &item : mDesign.items) {
-        if (TItemLabel *slot = ItemSlots()[size_t(item.slot)]; slot == element) {
-            item.box = slot->box();
-            return;
+        TItemLabel *slot = ItemSlots()[size_t(item.slot)];
+        if (slot != element)
+            continue;
+        // A row's text is measured apart from its field: a move moves the
+        // field's own box; a resize is the user's size for both.
+        QRect shown = item.box;
+        if (table) {
+            TDesignItem row = item;
+            setItemText(row, substituteFields(item.text, *table, mMerge->row), itemFrame(mDesign.type, mPpi));
+            shown = row.box;
         }
+        const QRect box = slot->box();
+        if (box.size() == shown.size() && shown.size() != item.box.size())
+            item.box.translate(box.topLeft() - shown.topLeft());
+        else
+            item.box = box;
+        return;
     }
 }
 

@@ -25,9 +25,13 @@ void TSleevoForm::CreateTrackListMenu()
         QMenu menu(list);
         AddEditChoices(menu);
         QAction *add = menu.addAction(QStringLiteral("Add track list…"));
+        QAction *merge = menu.addAction(QStringLiteral("Merge data…"));
         AddCurveChoices(menu);
-        if (menu.exec(list->mapToGlobal(at)) == add)
+        QAction *chosen = menu.exec(list->mapToGlobal(at));
+        if (chosen == add)
             dispatchEvent([&] { AddTrackListClick(list); });
+        else if (chosen == merge)
+            dispatchEvent([&] { MergeDataClick(list); });
     });
 }
 

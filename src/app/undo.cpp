@@ -79,13 +79,15 @@ void TSleevoForm::ShowDesign()
 {
     setQuietly(TypeRadioGroup, mDesign.type); // a cover checks no radio button
     ShowCoverType();
+    ReadMergeTable(false);
     Panel3->showDesign(
-        mDesign, [this](TItemLabel *slot) { FreeSlot(slot); },
+        ShownDesign(), [this](TItemLabel *slot) { FreeSlot(slot); },
         [this](TItemLabel *slot) {
             slot->OnClick = [this](QObject *sender) { ItemClick(sender); };
             slot->OnDblClick = [this](QObject *sender) { ItemDblClick(sender); };
         });
     ShowBackgroundChoices();
+    ShowMergeNavigator();
 }
 
 void TSleevoForm::ShowBackground()

@@ -4,6 +4,7 @@
 #include "document/paths.h"
 #include "output/export.h"
 #include "output/exportrules.h"
+#include "output/mergesheet.h"
 #include "output/painting.h"
 #include "output/render.h"
 #include "picture/apperror.h"
@@ -108,10 +109,12 @@ private:
     qint64 mBytes = 0;
 };
 
-// What the labels of a batch share.
+// What the labels of a batch share: in a merge, also its table.
 struct BatchCaches {
     PictureCache pictures;
     ScaledPictureCache scaled;
+    std::optional<TMergeTable> table;
+    QString tableFailure; // why a worker could not read it
 };
 
 // A label drawn and encoded, not yet written.
@@ -139,10 +142,15 @@ QString failureOf(F f)
 
 // One label, read as Open reads it into a window just made (nothing of the
 // labels before it carries over) and drawn as Export draws it.
-DrawnLabel drawLabel(const QString &label, const QString &output, const ExportJob &job, BatchCaches &caches)
+// In a merge, row is the table's row drawn into it; a merge on a sheet draws
+// every row into one PDF.
+DrawnLabel drawLabel(const QString &label, const QString &output, int row, const ExportJob &job,
+                     BatchCaches &caches)
 {
     DrawnLabel drawn{output, {}, {}};
     drawn.result.failure = failureOf([&] {
+        if (!caches.tableFailure.isEmpty())
+            throw AppError(caches.tableFailure);
         // A command line may name a folder, a pipe, a file without read
         // permission or nothing at all: each fails the label rather than export a
         // blank one or wait for ever.
@@ -152,7 +160,18 @@ DrawnLabel drawLabel(const QString &label, const QString &output, const ExportJo
         const TOpenedLabel opened = openLabel(label, readLabelFile(label), job.ppi, freshOpenBasis(job.ppi),
                                               [&](const QString &path) { return caches.pictures.load(path); });
         drawn.result.messages = opened.messages;
-        TLabelView view = labelView(opened.design, job.ppi);
+        if (caches.table && !job.sheet.isEmpty()) {
+            drawn.bytes = renderMergedSheetPdf(*sheetStock(job.sheet), job.positions, caches.table->rowCount(),
+                                               [&](int r) {
+                                                   return labelView(mergedDesign(opened.design, *caches.table, r,
+                                                                                 job.ppi),
+                                                                    job.ppi);
+                                               });
+            return;
+        }
+        TLabelView view = labelView(row >= 0 ? mergedDesign(opened.design, *caches.table, row, job.ppi)
+                                             : opened.design,
+                                    job.ppi);
         const ExportFormat *format = exportFormat(asciiLower(exportExtension(output)));
         if (TLabelView::Picture *p = view.picture ? &*view.picture : nullptr;
             p && format->encoder && job.sheet.isEmpty() && scaledOnPixels(p->picture, p->box, p->stretch))
@@ -269,6 +288,22 @@ QString sheetProblem(ExportJob &job, const std::optional<QString> &positions)
     return {};
 }
 
+// Says what is wrong with the merge options, or nothing.
+QString mergeProblem(const ExportJob &job, bool formatGiven, const QStringList &names)
+{
+    if (job.merge.isEmpty())
+        return job.nameColumn.isEmpty() ? QString() : QStringLiteral("--name-column needs --merge");
+    if (formatGiven && !job.sheet.isEmpty())
+        return QStringLiteral("--merge on a sheet writes one PDF: give the label and the PDF's name");
+    if (formatGiven && names.size() > 1)
+        return QStringLiteral("--merge takes one label");
+    if (!formatGiven && job.sheet.isEmpty())
+        return QStringLiteral("--merge needs --format and --output-dir, or --sheet");
+    if (!job.nameColumn.isEmpty() && !formatGiven)
+        return QStringLiteral("--name-column names the pictures of --output-dir");
+    return {};
+}
+
 } // namespace
 
 QString exportSynopsis()
@@ -277,6 +312,8 @@ QString exportSynopsis()
                "Usage: sleevo-export [--ppi N] LABEL.lbl OUTPUT.{%1}\n"
                "       sleevo-export [--ppi N] --format EXT --output-dir DIR LABEL.lbl...\n"
                "       sleevo-export --sheet NAME [--positions 1,2] LABEL.lbl OUTPUT.pdf\n"
+               "       sleevo-export --merge TABLE.csv [--name-column COLUMN] --format EXT --output-dir DIR LABEL.lbl\n"
+               "       sleevo-export --merge TABLE.csv --sheet NAME [--positions 1,2] LABEL.lbl OUTPUT.pdf\n"
                "       sleevo-export --list-sheets\n")
         .arg(exportExtensionList(QStringLiteral(",")));
 }
@@ -294,6 +331,11 @@ QString exportUsageText()
         "                    positions (every one unless --positions names some)\n"
         "  --positions LIST  the sheet's positions, from 1, separated by commas\n"
         "  --list-sheets     list the label sheet stocks\n"
+        "  --merge TABLE     one label for each row of a CSV table, its fields ${Column}\n"
+        "                    replaced by the row's values: pictures LABEL-1 … LABEL-N\n"
+        "                    in DIR, or on a sheet the rows filling its positions page\n"
+        "                    after page\n"
+        "  --name-column C   name a merge's pictures by the table's column C\n"
         "  -h, --help        show this text\n"
         "  --version         show the version\n"
         "\n"
@@ -371,6 +413,14 @@ ExportJob parseExportArguments(const QStringList &args)
             if (!sheetStock(value))
                 return usage(QStringLiteral("there is no label sheet \"%1\"; --list-sheets lists them").arg(value));
             job.sheet = value;
+        } else if (name == QLatin1String("--merge")) {
+            if (value.isEmpty())
+                return usage(QStringLiteral("--merge needs a table"));
+            job.merge = value;
+        } else if (name == QLatin1String("--name-column")) {
+            if (value.isEmpty())
+                return usage(QStringLiteral("--name-column needs a column's name"));
+            job.nameColumn = value;
         } else if (name == QLatin1String("--positions")) {
             positionsGiven = value;
         } else if (name == QLatin1String("--output-dir")) {
@@ -385,6 +435,8 @@ ExportJob parseExportArguments(const QStringList &args)
     if (formatGiven != dirGiven)
         return usage(QStringLiteral("--format and --output-dir go together"));
     if (const QString problem = sheetProblem(job, positionsGiven); !problem.isEmpty())
+        return usage(problem);
+    if (const QString problem = mergeProblem(job, formatGiven, names); !problem.isEmpty())
         return usage(problem);
     if (formatGiven) {
         if (names.isEmpty())
@@ -425,10 +477,23 @@ QString batchOutputName(const QString &folder, const QString &label, const QStri
     return QDir(folder).filePath(QFileInfo(label).completeBaseName() + extension);
 }
 
+QStringList mergeOutputNames(const QString &folder, const QString &label, const QString &extension,
+                             const TMergeTable &table, int nameColumn)
+{
+    QStringList outputs;
+    const QDir dir(folder);
+    for (const QString &name : mergeFileNames(table, QFileInfo(label).completeBaseName(), nameColumn))
+        outputs << dir.filePath(name + extension);
+    return outputs;
+}
+
 int exportJobCount(const ExportJob &job)
 {
+    // A merge's rows are not known before its table is read: as many jobs as
+    // asked, and the idle ones end at once.
+    const int labels = job.merge.isEmpty() || !job.sheet.isEmpty() ? int(job.labels.size()) : kMaxExportJobs;
     return std::clamp(job.jobs > 0 ? job.jobs : int(std::thread::hardware_concurrency()), 1,
-                      std::max(int(job.labels.size()), 1));
+                      std::max(labels, 1));
 }
 
 int runExportJob(const ExportJob &job, const std::function<void(const QString &)> &say,
@@ -444,26 +509,49 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         return 1;
     }
 
+    // A merge's table is read once here and once by each worker; its rows
+    // are the batch's labels, one picture each, unless a sheet takes them all.
+    BatchCaches caches;
+    QStringList mergeOutputs;
+    if (!job.merge.isEmpty()) {
+        try {
+            caches.table = readMergeTable(job.merge);
+        } catch (const AppError &e) {
+            say(errorReportText(e.message()));
+            return 1;
+        }
+        const int nameColumn = job.nameColumn.isEmpty() ? -1 : caches.table->column(job.nameColumn);
+        if (!job.nameColumn.isEmpty() && nameColumn < 0) {
+            say(QStringLiteral("The table \"%1\" has no column \"%2\".").arg(job.merge, job.nameColumn));
+            return 2;
+        }
+        if (job.sheet.isEmpty())
+            mergeOutputs = mergeOutputNames(outputDir, job.labels[0], job.format, *caches.table, nameColumn);
+    }
+    const bool rows = !mergeOutputs.isEmpty();
+
     // Each picture's name, and the first label that claims it: two labels of one
     // name from different folders would overwrite each other, so a later one is
     // exported only when the earlier failed, in its turn.
-    const int total = int(job.labels.size());
-    std::vector<QString> labels, outputs;
+    const int total = rows ? int(mergeOutputs.size()) : int(job.labels.size());
+    std::vector<QString> labels, outputs, told;
     std::vector<bool> claimed(size_t(total), false);
     QHash<QString, int> firstOf;
     for (int i = 0; i < total; ++i) {
-        labels.push_back(absolute(job.labels[i]));
-        outputs.push_back(singleOutput.isEmpty() ? batchOutputName(outputDir, job.labels[i], job.format)
-                                                 : singleOutput);
+        labels.push_back(absolute(job.labels[rows ? 0 : i]));
+        told.push_back(rows ? QStringLiteral("%1, row %2").arg(job.labels[0]).arg(i + 1) : job.labels[i]);
+        outputs.push_back(rows                   ? mergeOutputs[i]
+                          : singleOutput.isEmpty() ? batchOutputName(outputDir, job.labels[i], job.format)
+                                                   : singleOutput);
         claimed[size_t(i)] = !firstOf.contains(outputs.back());
         firstOf.insert(outputs.back(), i);
     }
+    const auto rowOf = [rows](int i) { return rows ? i : -1; };
 
     // Jobs take the labels in order; what each says is told in the labels'
     // order, whole lines, as each one's turn comes. The first works in this
     // process; each other is a process of its own, so that no two wait on each
     // other's fonts.
-    BatchCaches caches;
     std::vector<LabelResult> results(static_cast<size_t>(total));
     std::vector<bool> done(size_t(total), false);
     std::mutex mutex;
@@ -485,7 +573,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
     const auto work = [&] {
         WriteBehind writer;
         for (int i; (i = take()) >= 0;) {
-            writer.write(drawLabel(labels[size_t(i)], outputs[size_t(i)], job, caches),
+            writer.write(drawLabel(labels[size_t(i)], outputs[size_t(i)], rowOf(i), job, caches),
                          [&tell, i](const LabelResult &r) { tell(i, r); });
         }
     };
@@ -497,7 +585,7 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
         for (;;) {
             for (int i; asked.size() < 2 && (i = take()) >= 0;) {
                 asked.push_back(i);
-                if (!worker.ask(labels[size_t(i)], outputs[size_t(i)]))
+                if (!worker.ask(labels[size_t(i)], outputs[size_t(i)], rowOf(i)))
                     break;
             }
             if (asked.empty())
@@ -521,9 +609,10 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             threads.emplace_back(work);
     }
 
-    QSet<QString> written;
+    // A merge's rows say what their label says (a missing picture) once.
+    QSet<QString> written, said;
     for (int i = 0; i < total; ++i) {
-        const QString &label = job.labels[i];
+        const QString &label = told[size_t(i)];
         const QString &output = outputs[size_t(i)];
         const auto sayOfLabel = [&](const QString &message) { say(label + QStringLiteral(": ") + message); };
         if (progress)
@@ -539,10 +628,13 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
             finished.wait(lock, [&] { return bool(done[size_t(i)]); });
             r = std::move(results[size_t(i)]);
         } else {
-            r = writeLabel(drawLabel(labels[size_t(i)], output, job, caches));
+            r = writeLabel(drawLabel(labels[size_t(i)], output, rowOf(i), job, caches));
         }
-        for (const QString &message : std::as_const(r.messages))
-            sayOfLabel(message);
+        for (const QString &message : std::as_const(r.messages)) {
+            if (!rows || !said.contains(message))
+                sayOfLabel(message);
+            said.insert(message);
+        }
         if (r.failure.isEmpty()) {
             written.insert(output);
         } else {
@@ -558,9 +650,11 @@ int runExportJob(const ExportJob &job, const std::function<void(const QString &)
 int serveExportJob(const ExportJob &job, int fd)
 {
     BatchCaches caches;
+    if (!job.merge.isEmpty())
+        caches.tableFailure = failureOf([&] { caches.table = readMergeTable(job.merge); });
     WriteBehind writer;
-    return serveExportRequests(fd, [&](const QString &label, const QString &output, const ExportReply &reply) {
-        writer.write(drawLabel(label, output, job, caches), reply);
+    return serveExportRequests(fd, [&](const QString &label, const QString &output, int row, const ExportReply &reply) {
+        writer.write(drawLabel(label, output, row, job, caches), reply);
     });
 }
 

@@ -4,6 +4,7 @@
 // and written as Export writes it.
 
 #include "batch/workers.h"
+#include "document/mergetable.h"
 
 #include <QString>
 #include <QList>
@@ -25,6 +26,8 @@ struct ExportJob {
     QString outputDir;  // several labels: where their pictures go
     QString sheet;      // a label sheet stock: the whole sheet page as PDF
     QList<int> positions; // the sheet's positions the label goes to, from 1
+    QString merge;        // a table whose rows are merged into the one label
+    QString nameColumn;   // the table's column that names a merge's pictures
 };
 
 // The sheet stocks, a line each: name, paper, label size, positions.
@@ -43,6 +46,11 @@ QString exportVersionText();
 // Where a label's picture goes: its file name without its last extension, in
 // folder, with the format's extension.
 QString batchOutputName(const QString &folder, const QString &label, const QString &extension);
+
+// The pictures of a merge of label's rows in folder: named by
+// mergeFileNames, with the format's extension.
+QStringList mergeOutputNames(const QString &folder, const QString &label, const QString &extension,
+                             const TMergeTable &table, int nameColumn);
 
 // How many labels job exports at once.
 int exportJobCount(const ExportJob &job);

@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
 
     const auto say = [](const QString &message) { print(stderr, QStringLiteral("sleevo-export: %1\n").arg(message)); };
     std::function<void(int, int, const QString &)> progress;
-    if (job.labels.size() > 1 && isatty(STDERR_FILENO)) {
+    if ((job.labels.size() > 1 || (!job.merge.isEmpty() && job.sheet.isEmpty())) && isatty(STDERR_FILENO)) {
         progress = [](int done, int total, const QString &label) {
             print(stderr, QStringLiteral("sleevo-export: [%1/%2] %3\n").arg(done + 1).arg(total).arg(label));
         };

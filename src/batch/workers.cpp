@@ -91,14 +91,17 @@ bool readFrame(int fd, QByteArray &bytes)
     return receiveAll(fd, bytes.data(), size);
 }
 
-QByteArray encodeRequest(const QString &label, const QString &output)
+QByteArray encodeRequest(const QString &label, const QString &output, int row)
 {
-    return encoded([&](QDataStream &out) { out << label << output; });
+    return encoded([&](QDataStream &out) { out << label << output << qint32(row); });
 }
 
-bool decodeRequest(const QByteArray &bytes, QString &label, QString &output)
+bool decodeRequest(const QByteArray &bytes, QString &label, QString &output, int &row)
 {
-    return decoded(bytes, [&](QDataStream &in) { in >> label >> output; });
+    qint32 r = -1;
+    const bool ok = decoded(bytes, [&](QDataStream &in) { in >> label >> output >> r; });
+    row = r;
+    return ok;
 }
 
 QByteArray encodeResult(const LabelResult &result)
@@ -112,15 +115,16 @@ bool decodeResult(const QByteArray &bytes, LabelResult &result)
 }
 
 int serveExportRequests(int fd,
-                        const std::function<void(const QString &, const QString &, const ExportReply &)> &exportOne)
+                        const std::function<void(const QString &, const QString &, int, const ExportReply &)> &exportOne)
 {
     // A reply that cannot go means the parent is gone: the next read ends it.
     const ExportReply reply = [fd](const LabelResult &result) { writeFrame(fd, encodeResult(result)); };
     for (QByteArray frame; readFrame(fd, frame);) {
         QString label, output;
-        if (!decodeRequest(frame, label, output))
+        int row = -1;
+        if (!decodeRequest(frame, label, output, row))
             return 1;
-        exportOne(label, output, reply);
+        exportOne(label, output, row, reply);
     }
     // The parent closed its end: the batch is done.
     return 0;
@@ -190,9 +194,9 @@ int ExportWorker::waitForEnd()
     return *mStatus;
 }
 
-bool ExportWorker::ask(const QString &label, const QString &output)
+bool ExportWorker::ask(const QString &label, const QString &output, int row)
 {
-    return writeFrame(mFd, encodeRequest(label, output));
+    return writeFrame(mFd, encodeRequest(label, output, row));
 }
 
 std::optional<LabelResult> ExportWorker::answer()

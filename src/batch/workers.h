@@ -30,8 +30,10 @@ constexpr char kExportWorkerVariable[] = "SLEEVO_EXPORT_WORKER";
 bool writeFrame(int fd, const QByteArray &bytes);
 bool readFrame(int fd, QByteArray &bytes);
 
-QByteArray encodeRequest(const QString &label, const QString &output);
-bool decodeRequest(const QByteArray &bytes, QString &label, QString &output);
+// A request names the label, the picture to write and, in a merge, the table's
+// row (from 0; -1 for none).
+QByteArray encodeRequest(const QString &label, const QString &output, int row = -1);
+bool decodeRequest(const QByteArray &bytes, QString &label, QString &output, int &row);
 QByteArray encodeResult(const LabelResult &result);
 bool decodeResult(const QByteArray &bytes, LabelResult &result);
 
@@ -41,7 +43,8 @@ bool decodeResult(const QByteArray &bytes, LabelResult &result);
 // 1 when the stream broke.
 using ExportReply = std::function<void(const LabelResult &)>;
 int serveExportRequests(int fd,
-                        const std::function<void(const QString &label, const QString &output, const ExportReply &)> &exportOne);
+                        const std::function<void(const QString &label, const QString &output, int row,
+                                                 const ExportReply &)> &exportOne);
 
 // The parent's side of one worker.
 class ExportWorker {
@@ -56,7 +59,7 @@ public:
 
     // Asks the worker to export a label; it answers in the order asked. The
     // answer is none when it stopped on the way, and then stopped() says how.
-    bool ask(const QString &label, const QString &output);
+    bool ask(const QString &label, const QString &output, int row = -1);
     std::optional<LabelResult> answer();
     QString stopped();
     pid_t pid() const { return mPid; }

@@ -20,7 +20,8 @@ bool sameBackground(const TBackground &a, const TBackground &b)
 
 bool TDesign::operator==(const TDesign &o) const
 {
-    return type == o.type && sameBackground(background, o.background) && items == o.items;
+    return type == o.type && sameBackground(background, o.background) && items == o.items
+        && mergeTable == o.mergeTable;
 }
 
 bool TDesign::sameButZoom(const TDesign &o) const
@@ -34,7 +35,7 @@ bool TDesign::sameButZoom(const TDesign &o) const
 
 std::size_t TDesign::ownBytes() const
 {
-    std::size_t n = sizeof(*this) + std::size_t(background.file.size()) * 2;
+    std::size_t n = sizeof(*this) + std::size_t(background.file.size() + mergeTable.size()) * 2;
     for (const TDesignItem &item : items)
         n += sizeof(item) + std::size_t(item.text.size() + item.font.name.size()) * 2;
     return n;

@@ -59,6 +59,7 @@ struct TDesign {
     int type = 0;
     TBackground background;
     std::vector<TDesignItem> items; // in list order
+    QString mergeTable;             // the table merged into it, a full path; empty for none
 
     // The same label: every property but the zoom reference.
     bool operator==(const TDesign &o) const;

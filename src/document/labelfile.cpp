@@ -11,6 +11,8 @@
 #include "document/profile.h"
 #include "picture/apperror.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace sleevo {
@@ -22,6 +24,8 @@ const QString kBackground = QStringLiteral("background");
 const QString kTextLine = QStringLiteral("textline");
 const QString kLineMark = QStringLiteral("!LINE");
 const QString kCurve = QStringLiteral("curve");
+const QString kMerge = QStringLiteral("merge");
+const QString kTable = QStringLiteral("table");
 
 // The style keys in the order they are written and read.
 constexpr std::pair<const char *, TFontStyle> kStyleKeys[] = {
@@ -102,6 +106,7 @@ TLabelFile readLabelFile(const QString &path)
     }
 
     f.items = readItemSections(ini);
+    f.mergeTable = ini.readString(kMerge, kTable, QString());
     return f;
 }
 
@@ -137,6 +142,19 @@ std::vector<TLabelFileItem> readItemSections(const TProfile &ini)
     return items;
 }
 
+QString mergeTablePath(const QString &label, const QString &written)
+{
+    if (written.isEmpty() || QDir::isAbsolutePath(written))
+        return written;
+    return QDir::cleanPath(QFileInfo(label).absoluteDir().filePath(written));
+}
+
+QString mergeTableReference(const QString &label, const QString &table)
+{
+    const QString relative = QFileInfo(label).absoluteDir().relativeFilePath(table);
+    return relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative) ? table : relative;
+}
+
 void writeLabelFile(const QString &path, const TDesign &design)
 {
     // 1.
@@ -159,6 +177,12 @@ void writeLabelFile(const QString &path, const TDesign &design)
 
     // 4.-5.
     writeItemSections(ini, design.items);
+
+    // Only a label with a merge has the section, so others keep their bytes; a
+    // merge ended over an older one says so.
+    if (!design.mergeTable.isEmpty() || !ini.readString(kMerge, kTable, QString()).isEmpty())
+        ini.writeString(kMerge, kTable,
+                        design.mergeTable.isEmpty() ? QString() : mergeTableReference(path, design.mergeTable));
 
     // 6. The file is replaced whole, or not at all.
     ini.release();
@@ -266,6 +290,7 @@ TOpenedLabel openLabel(const QString &path, const TLabelFile &file, int ppi, con
         const int slot = int(d.items.size());
         d.items.push_back(openedItem(entry, slot, basis.slotBoxes[size_t(slot)], ppi, centre));
     }
+    d.mergeTable = mergeTablePath(path, file.mergeTable);
     return opened;
 }
 

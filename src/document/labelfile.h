@@ -41,7 +41,15 @@ struct TLabelFile {
     // The entries with a text, in file order; only the first kItemSlotCount, and
     // only the numbered sections present up to "count".
     std::vector<TLabelFileItem> items;
+    QString mergeTable; // "[merge] table", as written: relative to the label, or a full path
 };
+
+// The merge table a label file names, as a full path: a relative one is read
+// from the label's folder.
+QString mergeTablePath(const QString &label, const QString &written);
+// How a label file at label names table: relative to the label's folder when
+// the table is in it or below it, else the full path.
+QString mergeTableReference(const QString &label, const QString &table);
 
 // A file that does not exist or cannot be read reads as an empty one.
 TLabelFile readLabelFile(const QString &path);

@@ -148,6 +148,12 @@ QImage renderLabelImage(const TLabelView &label)
 
 QByteArray renderPdfPage(const QPageSize &page, int resolution, const std::function<void(QPainter &)> &paint)
 {
+    return renderPdfPages(page, resolution, 1, [&](QPainter &p, int) { paint(p); });
+}
+
+QByteArray renderPdfPages(const QPageSize &page, int resolution, int pages,
+                          const std::function<void(QPainter &, int)> &paint)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -158,7 +164,11 @@ QByteArray renderPdfPage(const QPageSize &page, int resolution, const std::funct
     QPainter p;
     if (!p.begin(&pdf))
         throw AppError(QStringLiteral("The PDF could not be made"));
-    paint(p);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !pdf.newPage())
+            throw AppError(QStringLiteral("The PDF could not be made"));
+        paint(p, i);
+    }
     if (!p.end())
         throw AppError(QStringLiteral("The PDF could not be made"));
     return bytes;

@@ -61,6 +61,9 @@ QByteArray renderLabelPdf(const TLabelView &label);
 // A one-page PDF of page at resolution dots per inch, drawn by paint from the
 // page's corner. Raises AppError when it cannot be made.
 QByteArray renderPdfPage(const QPageSize &page, int resolution, const std::function<void(QPainter &)> &paint);
+// The same with pages pages, each drawn by paint with its number from 0.
+QByteArray renderPdfPages(const QPageSize &page, int resolution, int pages,
+                          const std::function<void(QPainter &, int)> &paint);
 
 // Draws the label into (0, 0)-(DW, DH) of target: a plain copy at W × H, otherwise
 // every label pixel becomes a block of target pixels (no smoothing), the factors

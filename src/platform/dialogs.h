@@ -48,6 +48,9 @@ public:
 struct TPrintChoice {
     QPaintDevice *printer = nullptr;
     QString name;
+    // A merge's rows to print, from 0, the last included; -1: to the end.
+    int firstRow = 0;
+    int lastRow = -1;
 };
 
 // A file dialog's settings, kept by its owner between uses: the file name last
@@ -101,7 +104,8 @@ public:
     // tab with its placement. Returns the chosen
     // printer, kept for the next print, or nothing when cancelled; raises AppError
     // when there is no printer at all.
-    virtual TPrintChoice printDialog(TPrintCalibration &calibration) = 0;
+    // With mergeRows, a "Rows" tab chooses the rows of a merge to print.
+    virtual TPrintChoice printDialog(TPrintCalibration &calibration, int mergeRows = 0) = 0;
 };
 
 } // namespace sleevo

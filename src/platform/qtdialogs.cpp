@@ -17,7 +17,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace sleevo {
@@ -165,7 +167,7 @@ bool QtDialogs::fileDialog(TFileDialog &d, bool save)
     return true;
 }
 
-TPrintChoice QtDialogs::printDialog(TPrintCalibration &calibration)
+TPrintChoice QtDialogs::printDialog(TPrintCalibration &calibration, int mergeRows)
 {
     if (QPrinterInfo::availablePrinters().isEmpty())
         throw AppError(QStringLiteral("There is no default printer currently selected"));
@@ -177,7 +179,38 @@ TPrintChoice QtDialogs::printDialog(TPrintCalibration &calibration)
     auto *placement = new TPlacementTab(calibration);
     tab->setPrinter(mPrinter->printerName());
     placement->setPrinter(mPrinter->printerName());
-    dialog.setOptionTabs({tab, placement});
+    QList<QWidget *> tabs{tab, placement};
+    // A merge's rows: all of them unless a range is chosen.
+    QSpinBox *firstRow = nullptr, *lastRow = nullptr;
+    if (mergeRows > 0) {
+        auto *rows = new QWidget;
+        rows->setWindowTitle(QStringLiteral("Rows"));
+        auto *form = new QFormLayout(rows);
+        const auto spin = [&](const char *name, int value) {
+            auto *box = new QSpinBox(rows);
+            box->setObjectName(QLatin1String(name));
+            box->setRange(1, mergeRows);
+            box->setValue(value);
+            return box;
+        };
+        firstRow = spin("firstRow", 1);
+        lastRow = spin("lastRow", mergeRows);
+        QObject::connect(firstRow, &QSpinBox::valueChanged, lastRow, [lastRow](int v) {
+            lastRow->setValue(std::max(lastRow->value(), v));
+        });
+        QObject::connect(lastRow, &QSpinBox::valueChanged, firstRow, [firstRow](int v) {
+            firstRow->setValue(std::min(firstRow->value(), v));
+        });
+        form->addRow(QStringLiteral("&From row:"), firstRow);
+        form->addRow(QStringLiteral("&To row:"), lastRow);
+        auto *help = new QLabel(QStringLiteral("Each row of the merge table is one label: one to a page, or "
+                                               "on a label sheet the next free position."),
+                                rows);
+        help->setWordWrap(true);
+        form->addRow(help);
+        tabs << rows;
+    }
+    dialog.setOptionTabs(tabs);
     // The tabs follow the printer chosen in the dialog's list.
     if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"))) {
         QObject::connect(printers, &QComboBox::currentTextChanged, tab, &TCalibrationTab::setPrinter);
@@ -185,7 +218,12 @@ TPrintChoice QtDialogs::printDialog(TPrintCalibration &calibration)
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return {mPrinter.get(), mPrinter->printerName()};
+    TPrintChoice choice{mPrinter.get(), mPrinter->printerName()};
+    if (firstRow) {
+        choice.firstRow = firstRow->value() - 1;
+        choice.lastRow = lastRow->value() - 1;
+    }
+    return choice;
 }
 
 TCalibrationTab::TCalibrationTab(TPrintCalibration &calibration, QWidget *parent)

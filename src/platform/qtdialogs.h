@@ -80,7 +80,7 @@ public:
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
     bool saveFileDialog(TFileDialog &dialog) override;
-    TPrintChoice printDialog(TPrintCalibration &calibration) override;
+    TPrintChoice printDialog(TPrintCalibration &calibration, int mergeRows = 0) override;
 
 private:
     bool fileDialog(TFileDialog &dialog, bool save);

@@ -16,9 +16,12 @@ public:
     TPrintPage(const TPrintPage &) = delete;
     TPrintPage &operator=(const TPrintPage &) = delete;
     QPainter &painter() { return mPainter; }
+    // Ends the page and starts the next of the same job; raises AppError.
+    void newPage();
 
 private:
     QPainter mPainter;
+    QPaintDevice *mPrinter;
 };
 
 } // namespace sleevo

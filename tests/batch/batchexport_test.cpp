@@ -1,5 +1,6 @@
 #include "batch/batchexport.h"
 #include "output/render.h"
+#include "output/sheets.h"
 #include "support/documentfixture.h"
 #include "support/labelfixtures.h"
 #include "support/picturefixtures.h"
@@ -487,6 +488,197 @@ TEST_F(BatchExportTest, SheetPageWithTheLabelAtItsPositions)
     const ExportRun list = runExport({"--list-sheets"});
     EXPECT_EQ(list.status, 0);
     EXPECT_TRUE(list.out.contains(sheet + "\t215.9 x 279.4 mm paper")) << list.out.toStdString();
+}
+
+} // namespace sleevo::test
+
+namespace sleevo::test {
+
+namespace {
+
+// A stock of the standard disc with two positions or more.
+QString discSheet()
+{
+    for (const SheetStock &stock : sheetStocks()) {
+        if (stock.type == 0 && stock.centres.size() >= 2)
+            return QString::fromUtf16(stock.name);
+    }
+    return {};
+}
+
+// A disc label with a picture and fields: straight and auto-size, along the
+// top, in a box of its own, one naming no column, and a plain text.
+QByteArray fieldLabelText(const QString &picture)
+{
+    return QStringLiteral("[type]\ntype=0\n[background]\nvisible=1\nimage=%1\nstretch=1\nautosize=0\n"
+                          "left=10\ntop=20\nwidth=300\nheight=200\n[textline]\ncount=5\n"
+                          "[textline0]\ntext=For ${Name}\nleft=40\ntop=200\nfontname=DejaVu Sans\nfontsize=12\n"
+                          "[textline1]\ntext=Disc ${Disc} of 3\nleft=150\ntop=20\nfontname=DejaVu Serif\n"
+                          "fontsize=14\ncurve=1\n"
+                          "[textline2]\ntext=${City}\nleft=60\ntop=300\nwidth=90\nheight=20\nautosize=0\n"
+                          "fontname=DejaVu Sans\nfontsize=10\n"
+                          "[textline3]\ntext=${Missing} stays\nleft=200\ntop=330\nfontname=DejaVu Sans\n"
+                          "[textline4]\ntext=Same on each\nleft=200\ntop=360\nfontname=DejaVu Sans\n")
+        .arg(picture)
+        .toUtf8();
+}
+
+const QByteArray kGuests = "Name;Disc;City\r\n"
+                           "Ann;1;K\xC3\xB6ln\r\n"
+                           "\"Konstantinopoulou, Alexandra \"\"Alex\"\"\";2;\"Saint-Malo; Bretagne\"\r\n"
+                           "Bob;3;Brest\r\n";
+
+} // namespace
+
+TEST(ExportArguments, MergeCommandLines)
+{
+    const QString sheet = "A4 2 disc labels 117 mm (L7676)";
+    struct Case {
+        const char *name;
+        QStringList args;
+        QString problem; // the start of it; empty for a command line that is right
+    };
+    const Case cases[] = {
+        {"pictures", {"--merge", "t.csv", "--format", "png", "--output-dir", "d", "a.lbl"}, {}},
+        {"named by a column", {"--merge=t.csv", "--name-column", "Name", "--format", "png", "--output-dir", "d", "a.lbl"}, {}},
+        {"on a sheet", {"--merge", "t.csv", "--sheet", discSheet(), "--positions", "2", "a.lbl", "s.pdf"}, {}},
+        {"no table", {"--merge", "", "--format", "png", "--output-dir", "d", "a.lbl"}, "--merge needs a table"},
+        {"two labels", {"--merge", "t.csv", "--format", "png", "--output-dir", "d", "a.lbl", "b.lbl"}, "--merge takes one label"},
+        {"one picture", {"--merge", "t.csv", "a.lbl", "a.png"}, "--merge needs --format and --output-dir, or --sheet"},
+        {"sheet into a folder", {"--merge", "t.csv", "--sheet", discSheet(), "--format", "pdf", "--output-dir", "d", "a.lbl"},
+         "--merge on a sheet writes one PDF"},
+        {"a column without a merge", {"--name-column", "Name", "--format", "png", "--output-dir", "d", "a.lbl"},
+         "--name-column needs --merge"},
+        {"a column on a sheet", {"--merge", "t.csv", "--name-column", "Name", "--sheet", discSheet(), "a.lbl", "s.pdf"},
+         "--name-column names the pictures"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportJob job = parseExportArguments(c.args);
+        EXPECT_EQ(job.action, c.problem.isEmpty() ? ExportJob::Action::Export : ExportJob::Action::Usage);
+        EXPECT_TRUE(job.problem.startsWith(c.problem)) << job.problem.toStdString();
+        if (c.problem.isEmpty())
+            EXPECT_EQ(job.merge, "t.csv");
+    }
+}
+
+// Each row's picture is the one the label gives once the row's values are
+// typed into it with Modify, in the window.
+TEST_F(BatchExportTest, MergedRowsAreTheLabelsWithTheValuesTyped)
+{
+    const QString photo = writeFile(path("photo.jpg"), encodeWithQt(photoLike(320, 240), "JPG"));
+    const QString design = label("guests.lbl", fieldLabelText(photo));
+    const QString table = writeFile(path("guests.csv"), kGuests);
+    const ExportRun run = runExport({"--merge", table, "--jobs", "2", "--format", "png", "--output-dir", path("out"),
+                                     design});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), QStringList({"guests-1.png", "guests-2.png", "guests-3.png"}));
+
+    const QStringList typed[] = {
+        {"For Ann", "Disc 1 of 3", QString::fromUtf8("K\xC3\xB6ln")},
+        {"For Konstantinopoulou, Alexandra \"Alex\"", "Disc 2 of 3", "Saint-Malo; Bretagne"},
+        {"For Bob", "Disc 3 of 3", "Brest"},
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row + 1);
+        open(design);
+        for (int item = 0; item < 3; ++item) {
+            form->TextCheckListBox->setItemIndex(item);
+            dialogs->answerQuery(typed[row][item]);
+            dispatchEvent([&] { form->ModifySpeedButtonClick(form->ModifySpeedButton); });
+        }
+        const QString typedLabel = path(QStringLiteral("typed%1.lbl").arg(row));
+        saveAs(typedLabel);
+        const QString typedPicture = path(QStringLiteral("typed%1.png").arg(row));
+        ASSERT_EQ(runExport({typedLabel, typedPicture}).status, 0);
+        const QByteArray merged = bytesOf(path(QStringLiteral("out/guests-%1.png").arg(row + 1)));
+        ASSERT_FALSE(merged.isEmpty());
+        EXPECT_TRUE(merged == bytesOf(typedPicture));
+    }
+    EXPECT_FALSE(bytesOf(path("out/guests-1.png")) == bytesOf(path("out/guests-2.png")));
+}
+
+TEST_F(BatchExportTest, MergedPicturesNamedByARowOrAColumn)
+{
+    const QString design = label("disc.lbl", "[textline]\ncount=1\n[textline0]\ntext=No. ${N}\n");
+    QByteArray twelve = "N,Name\n";
+    for (int i = 1; i <= 12; ++i)
+        twelve += QByteArray::number(i) + (i % 2 ? ",Ann\n" : ",Bob/Cy\n");
+    const QString table = writeFile(path("twelve.csv"), twelve);
+    ExportRun run = runExport({"--merge", table, "--format", "bmp", "--output-dir", path("rows"), design});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList rows;
+    for (int i = 1; i <= 12; ++i)
+        rows << QStringLiteral("disc-%1.bmp").arg(i, 2, 10, QChar(u'0'));
+    EXPECT_EQ(QDir(path("rows")).entryList(QDir::Files), rows);
+
+    run = runExport({"--merge", table, "--name-column", "Name", "--jobs", "1", "--format", "bmp", "--output-dir",
+                     path("names"), design});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(bytesOf(path("names/Ann.bmp")) == bytesOf(path("rows/disc-01.bmp")));
+    EXPECT_TRUE(bytesOf(path("names/Bob_Cy.bmp")) == bytesOf(path("rows/disc-02.bmp")));
+    EXPECT_TRUE(bytesOf(path("names/Bob_Cy-6.bmp")) == bytesOf(path("rows/disc-12.bmp")));
+    EXPECT_EQ(QDir(path("names")).entryList(QDir::Files).size(), 12);
+}
+
+// The rows fill the chosen positions, page after page, in one PDF.
+TEST_F(BatchExportTest, MergedRowsFillSheetPositionsAcrossPages)
+{
+    const QString design = label("disc.lbl", "[textline]\ncount=1\n[textline0]\ntext=Guest ${Name}\nleft=150\ntop=100\n");
+    const QString table = writeFile(path("five.csv"), "Name\nAnn\nBob\nCy\nDee\nEd\n");
+    const QString sheet = discSheet();
+    const struct {
+        QStringList positions;
+        int pages;
+    } cases[] = {{{}, 3}, {{"--positions", "2"}, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pages);
+        const QString pdf = path(QStringLiteral("sheet%1.pdf").arg(c.pages));
+        const ExportRun run = runExport(QStringList{"--merge", table, "--sheet", sheet} + c.positions + QStringList{design, pdf});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(toolOutput("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(c.pages))));
+        const QString text = toolOutput("pdftotext", {"-layout", pdf, "-"}).simplified();
+        EXPECT_TRUE(text.contains("Guest Ann") && text.contains("Guest Ed")) << text.toStdString();
+        EXPECT_FALSE(text.contains("${")) << text.toStdString();
+    }
+    // The last page of the full sheets holds one label: the fifth row.
+    const QString last = toolOutput("pdftotext", {"-f", "3", "-l", "3", path("sheet3.pdf"), "-"}).simplified();
+    EXPECT_EQ(last, "Guest Ed");
+}
+
+TEST_F(BatchExportTest, MergeErrorsWriteNothing)
+{
+    const QString design = label("disc.lbl", "[textline]\ncount=1\n[textline0]\ntext=${Name}\n");
+    const QString bad = writeFile(path("bad.csv"), "Name\nAnn\n\"Bob\nCy\n");
+    const QString good = writeFile(path("good.csv"), "Name\nAnn\n");
+    const struct {
+        const char *name;
+        QStringList args;
+        int status;
+        QString message;
+    } cases[] = {
+        {"a quote never closed", {"--merge", bad, "--format", "png", "--output-dir", path("out"), design}, 1,
+         QStringLiteral("sleevo-export: Cannot read the table \"%1\": line 3: a quote is never closed.\n").arg(bad)},
+        {"no table", {"--merge", path("none.csv"), "--format", "png", "--output-dir", path("out"), design}, 1,
+         QStringLiteral("sleevo-export: Cannot open file \"%1\". No such file or directory.\n").arg(path("none.csv"))},
+        {"no such column", {"--merge", good, "--name-column", "City", "--format", "png", "--output-dir", path("out"), design},
+         2, QStringLiteral("sleevo-export: The table \"%1\" has no column \"City\".\n").arg(good)},
+        {"a wrong command line", {"--merge", good, design, path("out.png")}, 2,
+         "sleevo-export: --merge needs --format and --output-dir, or --sheet\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportRun run = runExport(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(QDir(path("out")).isEmpty());
+    }
+    // A label that cannot be read fails each row, named by it.
+    const ExportRun run = runExport({"--merge", good, "--format", "png", "--output-dir", path("out"), path("no.lbl")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("sleevo-export: %1, row 1: Cannot open file").arg(path("no.lbl"))))
+        << run.err.toStdString();
 }
 
 } // namespace sleevo::test

@@ -50,16 +50,18 @@ TEST(ExportWorkerFrames, GoWholeAndBrokenStreamsFail)
         // Larger than a socket's buffer: the writer must not wait for a reader.
         const QString longName(300000, u'x');
         std::thread writer([&] {
-            EXPECT_TRUE(writeFrame(s.ends[0], encodeRequest(longName, QStringLiteral("out/ä.png"))));
+            EXPECT_TRUE(writeFrame(s.ends[0], encodeRequest(longName, QStringLiteral("out/ä.png"), 41)));
             EXPECT_TRUE(writeFrame(s.ends[0], encodeResult(said)));
             EXPECT_TRUE(writeFrame(s.ends[0], QByteArray()));
         });
         QByteArray frame;
         QString label, output;
+        int row = -1;
         ASSERT_TRUE(readFrame(s.ends[1], frame));
-        ASSERT_TRUE(decodeRequest(frame, label, output));
+        ASSERT_TRUE(decodeRequest(frame, label, output, row));
         EXPECT_EQ(label, longName);
         EXPECT_EQ(output, QStringLiteral("out/ä.png"));
+        EXPECT_EQ(row, 41);
         LabelResult heard;
         ASSERT_TRUE(readFrame(s.ends[1], frame));
         ASSERT_TRUE(decodeResult(frame, heard));
@@ -90,8 +92,9 @@ TEST(ExportWorkerFrames, GoWholeAndBrokenStreamsFail)
 
     // A frame that is not a request, or a request with more after it.
     QString label, output;
-    EXPECT_FALSE(decodeRequest(QByteArray("\x00\x00", 2), label, output));
-    EXPECT_FALSE(decodeRequest(encodeRequest(QStringLiteral("a"), QStringLiteral("b")) + 'x', label, output));
+    int row = -1;
+    EXPECT_FALSE(decodeRequest(QByteArray("\x00\x00", 2), label, output, row));
+    EXPECT_FALSE(decodeRequest(encodeRequest(QStringLiteral("a"), QStringLiteral("b")) + 'x', label, output, row));
     LabelResult result;
     EXPECT_FALSE(decodeResult(encodeRequest(QStringLiteral("a"), QStringLiteral("b")) + "\x01", result));
 
@@ -111,7 +114,7 @@ TEST(ExportWorkerFrames, WorkerServesUntilTheSocketCloses)
     int status = -1;
     std::thread worker([&] {
         std::vector<std::thread> answering;
-        status = serveExportRequests(s.ends[1], [&](const QString &label, const QString &output, const ExportReply &reply) {
+        status = serveExportRequests(s.ends[1], [&](const QString &label, const QString &output, int, const ExportReply &reply) {
             asked << label + u'>' + output;
             // Answered from a thread of its own, as the file writer answers.
             if (!answering.empty())
@@ -142,7 +145,7 @@ TEST(ExportWorkerFrames, WorkerServesUntilTheSocketCloses)
 
     SocketPair t;
     std::thread broken([&] {
-        status = serveExportRequests(t.ends[1], [](const QString &, const QString &, const ExportReply &) {});
+        status = serveExportRequests(t.ends[1], [](const QString &, const QString &, int, const ExportReply &) {});
     });
     ASSERT_TRUE(writeFrame(t.ends[0], QByteArray("not a request")));
     broken.join();

@@ -211,4 +211,41 @@ TEST(LabelFileFormat, ADamagedPictureIsReportedAndTheItemsStillRead)
     ASSERT_EQ(l.design.items.size(), 1u);
 }
 
+// A merge's table is kept in a section of its own, relative to the label where
+// it lies in the label's folder; ending the merge over a file that had one says so.
+TEST(LabelFileFormat, AMergeTableIsWrittenOnlyWhenChosen)
+{
+    QTemporaryDir dir;
+    TDesign d;
+    TDesignItem item;
+    item.text = QStringLiteral("For ${Name}");
+    d.items.push_back(item);
+    const QString file = dir.filePath("guests.lbl");
+    writeLabelFile(file, d);
+    const QByteArray plain = bytesOf(file);
+    EXPECT_FALSE(plain.contains("[merge]"));
+
+    const struct {
+        QString table;
+        QByteArray written;
+    } cases[] = {
+        {dir.filePath("guests.csv"), "\n[merge]\ntable=guests.csv\n"},
+        {dir.filePath("data/a b.csv"), "\n[merge]\ntable=data/a b.csv\n"},
+        {"/elsewhere/t.csv", "\n[merge]\ntable=/elsewhere/t.csv\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        d.mergeTable = c.table;
+        writeLabelFile(file, d);
+        EXPECT_TRUE(bytesOf(file).endsWith(c.written)) << bytesOf(file).toStdString();
+        const TOpenedLabel opened = openLabel(file, readLabelFile(file), 96, freshOpenBasis(96));
+        EXPECT_EQ(opened.design.mergeTable, c.table);
+        EXPECT_EQ(opened.design.items.front().text, item.text);
+    }
+    d.mergeTable.clear();
+    writeLabelFile(file, d);
+    EXPECT_EQ(bytesOf(file), plain + "[merge]\ntable=\n");
+    EXPECT_EQ(openLabel(file, readLabelFile(file), 96, freshOpenBasis(96)).design.mergeTable, QString());
+}
+
 } // namespace sleevo::test

@@ -15,6 +15,7 @@ begin_test() {
     trap 'eval "$AT_EXIT" || true; rm -rf "$work" || true; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT
 }
 
+# start_program PROGRAM [ARGUMENT...]
 start_program() {
     QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$@" &
     PROGRAM_PID=$!
@@ -142,4 +143,90 @@ drag_inserted_item() {
     done
     xdotool mouseup 1
     sleep 0.3
+}
+
+# start_print_queue: a CUPS scheduler of the test's own (its own configuration,
+# spool and port on 127.0.0.1; no system service is touched) with a cups-pdf
+# queue, the default, whose PDFs go to $cups/out. Sets cups, queue, dpi and
+# CUPS_SERVER; the scheduler ends with the test. Needs root.
+start_print_queue() {
+    # The filters run as the scheduler's unprivileged user: it must reach the folders.
+    chmod 755 "$work"
+    cups=$work/cups
+    mkdir -p "$cups"/{conf,spool,cache,state,log,out,pdfspool}
+    install -d -m 1777 "$cups/tmp"
+    queue=sleevo-smoke-$$
+    CUPSD_PID=""
+    # cups-pdf reads its settings for the queue of device cups-pdf:/NAME only from
+    # its compiled-in folder; this file lives as long as the test.
+    pdfconf=/etc/cups/cups-pdf-$queue.conf
+    # The scheduler is waited for, so it writes nothing into the folder being removed.
+    AT_EXIT='[ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null && wait "$CUPSD_PID" 2>/dev/null; rm -f "$pdfconf"'
+
+    cat >"$cups/conf/cups-files.conf" <<EOF
+ServerRoot $cups/conf
+RequestRoot $cups/spool
+CacheDir $cups/cache
+StateDir $cups/state
+TempDir $cups/tmp
+ErrorLog $cups/log/error_log
+AccessLog $cups/log/access_log
+PageLog $cups/log/page_log
+Printcap $cups/printcap
+Sandboxing Relaxed
+FileDevice No
+EOF
+    cat >"$pdfconf" <<EOF
+Out $cups/out
+AnonDirName $cups/out
+Spool $cups/pdfspool
+Log $cups/log
+EOF
+
+    # A free port: a scheduler that cannot listen ends at once, so try another.
+    for _ in 1 2 3 4 5; do
+        port=$((20000 + RANDOM % 20000))
+        cat >"$cups/conf/cupsd.conf" <<EOF
+LogLevel info
+Listen 127.0.0.1:$port
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+        /usr/sbin/cupsd -f -c "$cups/conf/cupsd.conf" -s "$cups/conf/cups-files.conf" &
+        CUPSD_PID=$!
+        export CUPS_SERVER=127.0.0.1:$port
+        for _ in $(seq 1 50); do
+            lpstat -r >/dev/null 2>&1 && break
+            kill -0 "$CUPSD_PID" 2>/dev/null || break
+            sleep 0.2
+        done
+        lpstat -r >/dev/null 2>&1 && break
+        kill "$CUPSD_PID" 2>/dev/null || true
+        CUPSD_PID=""
+    done
+    [ -n "$CUPSD_PID" ] || { echo "no scheduler"; exit 1; }
+    lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null
+    lpadmin -d "$queue"
+    dpi=300 # the queue's resolution: that of its driver
+}
+
+# await_pdf: waits for the queue to write its PDF and finish; sets pdf to it.
+await_pdf() {
+    pdf=""
+    for _ in $(seq 1 600); do
+        pdf=$(find "$cups/out" -name '*.pdf' | head -n 1)
+        [ -n "$pdf" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ -n "$pdf" ] || { echo "the queue wrote nothing"; grep -E '^E' "$cups/log/error_log" || true; exit 1; }
 }

@@ -108,8 +108,9 @@ bool ScriptedDialogs::saveFileDialog(TFileDialog &dialog)
     return fileDialog(QStringLiteral("save"), dialog);
 }
 
-TPrintChoice ScriptedDialogs::printDialog(TPrintCalibration &calibration)
+TPrintChoice ScriptedDialogs::printDialog(TPrintCalibration &calibration, int mergeRows)
 {
+    lastMergeRows = mergeRows;
     if (!printer)
         throw AppError(QStringLiteral("There is no default printer currently selected"));
     const Answer a = next(QStringLiteral("print"));
@@ -117,7 +118,7 @@ TPrintChoice ScriptedDialogs::printDialog(TPrintCalibration &calibration)
         a.inTab(calibration);
     if (!a.ok)
         return {};
-    return {printer, a.text};
+    return {printer, a.text, a.firstRow, a.lastRow};
 }
 
 } // namespace sleevo::test

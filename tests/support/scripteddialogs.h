@@ -30,6 +30,7 @@ public:
         TFont font;            // fontDialog: the font chosen
         TColor color = 0;      // colorDialog: the colour chosen
         std::function<void(TPrintCalibration &)> inTab; // printDialog: what the user does in "Calibration"
+        int firstRow = 0, lastRow = -1;                 // printDialog: the "Rows" range of a merge
     };
 
     // Answers left over mean the command asked less than the test expected.
@@ -51,6 +52,15 @@ public:
         a.inTab = std::move(inTab);
     }
 
+    // The print dialog confirmed with a merge's rows first to last (from 0).
+    void answerPrintRows(int first, int last, const QString &printerName = {})
+    {
+        answerPrint(printerName);
+        mAnswers.back().firstRow = first;
+        mAnswers.back().lastRow = last;
+    }
+    int lastMergeRows = 0; // the rows the print dialog was last given
+
     MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
     void notice(const QString &text) override;
     void error(const QString &text) override;
@@ -59,7 +69,7 @@ public:
     bool colorDialog(TColor &color) override;
     bool openFileDialog(TFileDialog &dialog) override;
     bool saveFileDialog(TFileDialog &dialog) override;
-    TPrintChoice printDialog(TPrintCalibration &calibration) override;
+    TPrintChoice printDialog(TPrintCalibration &calibration, int mergeRows = 0) override;
 
     QStringList calls;
     MsgButton lastDefaultButton = MsgButton::None;
