@@ -22,6 +22,7 @@ void TSleevoForm::CreateTrackListMenu()
         QMenu menu(list);
         QAction *add = menu.addAction(QStringLiteral("Add track list…"));
         AddCurveChoices(menu);
+        AddTurnChoices(menu);
         if (menu.exec(list->mapToGlobal(at)) == add)
             dispatchEvent([&] { AddTrackListClick(list); });
     });

@@ -22,6 +22,7 @@ const QString kBackground = QStringLiteral("background");
 const QString kTextLine = QStringLiteral("textline");
 const QString kLineMark = QStringLiteral("!LINE");
 const QString kCurve = QStringLiteral("curve");
+const QString kAngle = QStringLiteral("angle");
 
 // The style keys in the order they are written and read.
 constexpr std::pair<const char *, TFontStyle> kStyleKeys[] = {
@@ -49,7 +50,8 @@ std::optional<bool> readFlag(const TProfile &ini, const QString &section, const 
 // The reader's steps on a free slot, whose font is the window's. An auto-size
 // item is measured to its text, and again whenever the curve or a font value
 // changes it, so it keeps the saved size only in the window's font; a curved one
-// keeps its middle, around the label's centre.
+// keeps its middle, around the label's centre. The saved box of a turned item is
+// the one it covers; a curve replaces a turn.
 TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi, QPointF centre)
 {
     TDesignItem item;
@@ -57,8 +59,9 @@ TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi
     item.box = box;
     item.autoSize = entry.autoSize.value_or(true);
     item.text = entry.text;
+    item.turn = entry.curve == TTextCurve::Straight ? entry.turn : TItemTurn::None;
     if (item.autoSize)
-        item.box.setSize(itemTextSize(item.text, item.font, ppi));
+        item.box.setSize(turnedSize(itemTextSize(item.text, item.font, ppi), item.turn));
     item.box.moveTo(entry.left.value_or(item.box.x()), entry.top.value_or(item.box.y()));
     item.box.setHeight(entry.height.value_or(item.box.height()));
     item.box.setWidth(entry.width.value_or(item.box.width()));
@@ -78,7 +81,7 @@ TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi
     if (font != item.font) {
         item.font = font;
         if (item.autoSize)
-            item.box = measuredItemBox(item.text, item.font, ppi, item.curve, centre, item.box);
+            item.box = measuredItemBox(item.text, item.font, ppi, item.curve, centre, item.box, item.turn);
     }
     return item;
 }
@@ -125,6 +128,7 @@ TLabelFile readLabelFile(const QString &path)
         for (size_t k = 0; k < std::size(kStyleKeys); ++k)
             item.styles[k] = readFlag(ini, s, QLatin1String(kStyleKeys[k].first));
         item.curve = textCurveOf(readNumber(ini, s, kCurve).value_or(0));
+        item.turn = itemTurnOf(readNumber(ini, s, kAngle).value_or(0));
         f.items.push_back(std::move(item));
     }
     return f;
@@ -173,6 +177,10 @@ void writeLabelFile(const QString &path, const TDesign &design)
         // straight item over an older curved one says so.
         if (item.curve != TTextCurve::Straight || ini.readIntegerValue(s, kCurve).value_or(0) != 0)
             ini.writeInteger(s, kCurve, int(item.curve));
+        // The same for a turned item, its key last.
+        const TItemTurn saved = itemTurnOf(ini.readIntegerValue(s, kAngle).value_or(0));
+        if (item.turn != TItemTurn::None || saved != TItemTurn::None)
+            ini.writeInteger(s, kAngle, int(item.turn));
     }
 
     // 6. The file is replaced whole, or not at all.

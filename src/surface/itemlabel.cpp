@@ -57,6 +57,16 @@ void TItemLabel::setCurve(TTextCurve curve)
     curveChanged();
 }
 
+void TItemLabel::setTurn(TItemTurn turn)
+{
+    if (turn == mTurn)
+        return;
+    mTurn = turn;
+    mDrawing = {};
+    adjustBounds();
+    update();
+}
+
 void TItemLabel::setLabelCentre(QPointF centre)
 {
     if (centre == mCentre)
@@ -90,7 +100,7 @@ const TBoxPixels &TItemLabel::drawing() const
     if (!shown.isEmpty() && (mDrawingBox != size() || !mDrawing.part.contains(shown))) {
         const QRect kept = keptBoxPart(shown, size(), surface);
         mDrawing = {itemImage(size(), kept, mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
-                              centreFromCorner()),
+                              centreFromCorner(), mTurn),
                     kept};
         mDrawingBox = size();
     }
@@ -103,14 +113,14 @@ void TItemLabel::paintTo(QPainter &painter, QPoint origin) const
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     paintItemText(painter, box, mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
-                  centreFromCorner() + QPointF(origin));
+                  centreFromCorner() + QPointF(origin), mTurn);
     painter.restore();
 }
 
 void TItemLabel::adjustBounds()
 {
     if (mAutoSize)
-        setGeometry(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, geometry()));
+        setGeometry(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, geometry(), mTurn));
 }
 
 // A move alone lays a curved text anew where it now stands; a resize with it (a

@@ -108,7 +108,8 @@ void TLabelSurface::capturePicture(TBackground &b) const
 TDesignItem TLabelSurface::captureItem(const TItemLabel *slot) const
 {
     const auto n = std::find(mSlots.begin(), mSlots.end(), slot) - mSlots.begin();
-    return {int(n), slot->text(), slot->geometry(), slot->autoSize(), slot->itemFont(), slot->curve()};
+    return {int(n), slot->text(), slot->geometry(), slot->autoSize(), slot->itemFont(), slot->curve(),
+            slot->turn()};
 }
 
 void TLabelSurface::showDesign(const TDesign &d, const std::function<void(TItemLabel *)> &release,
@@ -159,6 +160,7 @@ void TLabelSurface::showItem(TItemLabel *slot, const TDesignItem &item)
     slot->setItemFont(item.font);
     slot->setText(item.text);
     slot->setCurve(item.curve);
+    slot->setTurn(item.turn);
     slot->setGeometry(item.box);
     slot->setAutoSize(item.autoSize);
     slot->setGeometry(item.box);
