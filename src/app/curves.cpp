@@ -47,15 +47,21 @@ void TSleevoForm::AddCurveChoices(QMenu &menu)
 
 void TSleevoForm::CurveClick(QObject *Sender, TTextCurve curve)
 {
+    EditCheckedItems(Sender, [curve](TDesignItem &item, const TItemFrame &frame) {
+        if (item.text != LineText())
+            setItemCurve(item, curve, frame);
+    });
+}
+
+void TSleevoForm::EditCheckedItems(QObject *Sender,
+                                   const std::function<void(TDesignItem &, const TItemFrame &)> &edit)
+{
     // The checked entries, or the current one, as Font and Color take them.
     if (!SelectionPrelude(Sender))
         return;
     const TItemFrame frame = itemFrame(mDesign.type, mPpi);
-    for (int entry : TextCheckListBox->checkedEntries()) {
-        TDesignItem &item = mDesign.items[size_t(entry)];
-        if (item.text != LineText())
-            setItemCurve(item, curve, frame);
-    }
+    for (int entry : TextCheckListBox->checkedEntries())
+        edit(mDesign.items[size_t(entry)], frame);
     ShowDesign();
     SetModified();
 }

@@ -71,6 +71,7 @@ void TSleevoForm::FreeSlot(TItemLabel *slot)
     slot->setAutoSize(true);
     slot->setItemFont(windowFont());
     slot->setCurve(TTextCurve::Straight);
+    slot->setTurn(TItemTurn::None);
 }
 
 void TSleevoForm::InsertSpeedButtonClick(QObject *Sender)

@@ -7,9 +7,11 @@
 #include "platform/dialogs.h"
 #include "document/curvedtext.h"
 #include "document/fonts.h"
+#include "document/itemturn.h"
 #include "print/calibration.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,7 @@ class TShape;
 struct TLabelView;
 struct TMergeTable;
 struct TMergeView;
+struct TItemFrame;
 
 // The program's one window: the label designer. Its handlers are defined in
 // app/, one file per topic.
@@ -121,6 +124,10 @@ public:
     // checked texts laid that way, one step; line items stay as they are.
     void AddCurveChoices(QMenu &menu);
     void CurveClick(QObject *Sender, TTextCurve curve);
+    // "Turn left" and "Turn right" in the same menu: the checked text and line
+    // items turned by a quarter turn about their boxes' centres, one step.
+    void AddTurnChoices(QMenu &menu);
+    void TurnClick(QObject *Sender, TItemTurn by);
 
     // Merge: "Merge data…" in the item list's menu chooses a table; the surface
     // shows one row's values, the navigator steps through the rows and ends
@@ -269,6 +276,9 @@ private:
     void AddItemSlotsToMover();
     void CreateTrackListMenu();
     bool SelectionPrelude(QObject *Sender);
+    // The item list menu's commands: edit on the checked items (or the current
+    // one, checked), then the design shown and marked modified.
+    void EditCheckedItems(QObject *Sender, const std::function<void(TDesignItem &, const TItemFrame &)> &edit);
     void FocusItemList();
     void FreeSlot(TItemLabel *slot);
     // The mover's target takes its box from the surface into the design.

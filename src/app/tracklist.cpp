@@ -27,6 +27,7 @@ void TSleevoForm::CreateTrackListMenu()
         QAction *add = menu.addAction(QStringLiteral("Add track list…"));
         QAction *merge = menu.addAction(QStringLiteral("Merge data…"));
         AddCurveChoices(menu);
+        AddTurnChoices(menu);
         QAction *chosen = menu.exec(list->mapToGlobal(at));
         if (chosen == add)
             dispatchEvent([&] { AddTrackListClick(list); });

@@ -6,6 +6,7 @@
 
 #include "document/curvedtext.h"
 #include "document/fonts.h"
+#include "document/itemturn.h"
 #include "picture/graphic.h"
 
 #include <QRect>
@@ -30,11 +31,14 @@ struct TDesignItem {
     bool autoSize = true;
     TFont font;
     TTextCurve curve = TTextCurve::Straight;
+    // Turned by quarter turns, its box the rectangle it covers; a curved text is
+    // never turned (see setItemTurn and setItemCurve).
+    TItemTurn turn = TItemTurn::None;
 
     bool operator==(const TDesignItem &o) const
     {
         return slot == o.slot && text == o.text && box == o.box && autoSize == o.autoSize
-            && font == o.font && curve == o.curve;
+            && font == o.font && curve == o.curve && turn == o.turn;
     }
 };
 

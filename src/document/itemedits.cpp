@@ -11,7 +11,14 @@ namespace {
 void measureAgain(TDesignItem &item, const TItemFrame &frame)
 {
     if (item.autoSize)
-        item.box = measuredItemBox(item.text, item.font, frame.ppi, item.curve, frame.centre, item.box);
+        item.box = measuredItemBox(item.text, item.font, frame.ppi, item.curve, frame.centre, item.box,
+                                   item.turn);
+}
+
+void turnBox(TDesignItem &item, TItemTurn turn)
+{
+    item.box = turnedBox(item.box, item.turn, turn);
+    item.turn = turn;
 }
 
 } // namespace
@@ -48,8 +55,18 @@ void setItemCurve(TDesignItem &item, TTextCurve curve, const TItemFrame &frame)
 {
     if (curve == item.curve)
         return;
+    if (curve != TTextCurve::Straight)
+        turnBox(item, TItemTurn::None);
     item.curve = curve;
     measureAgain(item, frame);
+}
+
+void setItemTurn(TDesignItem &item, TItemTurn turn, const TItemFrame &frame)
+{
+    if (turn == item.turn)
+        return;
+    setItemCurve(item, TTextCurve::Straight, frame);
+    turnBox(item, turn);
 }
 
 void setItemAutoSize(TDesignItem &item, bool on, const TItemFrame &frame)

@@ -4,7 +4,7 @@
 // curve choices, the alignment groups and the Type group do to the items. Each
 // change follows the surface's item slot: an auto-size item is measured again by
 // measuredItemBox when its text, font or curve changes, and a curved one also
-// when it moves, around its box's middle.
+// when it moves, around its box's middle. A turn turns the box about its centre.
 
 #include "document/design.h"
 #include "document/itemrules.h"
@@ -26,7 +26,11 @@ TItemFrame itemFrame(int type, int ppi);
 void setItemText(TDesignItem &item, const QString &text, const TItemFrame &frame);
 void setItemFont(TDesignItem &item, const TFont &font, const TItemFrame &frame);
 void setItemColor(TDesignItem &item, TColor color, const TItemFrame &frame);
+// A curve replaces a turn: the box is turned back straight about its centre first.
 void setItemCurve(TDesignItem &item, TTextCurve curve, const TItemFrame &frame);
+// The item turned to turn, its box about its own centre; a curved text is laid
+// straight first, since a text along the rim is never turned.
+void setItemTurn(TDesignItem &item, TItemTurn turn, const TItemFrame &frame);
 void setItemAutoSize(TDesignItem &item, bool on, const TItemFrame &frame);
 // A move alone lays a curved auto-size text anew where it now stands; a box set
 // whole (a drag's resize) is kept as it is.

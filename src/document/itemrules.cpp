@@ -2,6 +2,7 @@
 
 #include "document/curvedtext.h"
 #include "document/fonts.h"
+#include "document/itemturn.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -22,17 +23,17 @@ QSize itemTextSize(const QString &text, const TFont &font, int ppi)
 }
 
 QRect measuredItemBox(const QString &text, const QFont &font, TTextCurve curve, QPointF centre,
-                      const QRect &box)
+                      const QRect &box, TItemTurn turn)
 {
     if (curve == TTextCurve::Straight)
-        return QRect(box.topLeft(), measureItemText(text, font));
+        return QRect(box.topLeft(), turnedSize(measureItemText(text, font), turn));
     return arcTextBox(text, font, curve, centre, box);
 }
 
 QRect measuredItemBox(const QString &text, const TFont &font, int ppi, TTextCurve curve, QPointF centre,
-                      const QRect &box)
+                      const QRect &box, TItemTurn turn)
 {
-    return measuredItemBox(text, toQFont(font, ppi), curve, centre, box);
+    return measuredItemBox(text, toQFont(font, ppi), curve, centre, box, turn);
 }
 
 const QString &LineText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/itemturn.h"
+
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -28,12 +30,13 @@ QSize measureItemText(const QString &text, const QFont &font);
 // auto-size that the window, the exporter and every feature use.
 QSize itemTextSize(const QString &text, const TFont &font, int ppi);
 
-// An auto-size item's box in its font: a straight one measured from box's corner,
-// a curved one around box's middle on the circle round centre (see arcTextBox).
+// An auto-size item's box in its font: a straight one measured from box's corner
+// (a turned one's sides swapped by turn), a curved one around box's middle on the
+// circle round centre (see arcTextBox).
 QRect measuredItemBox(const QString &text, const QFont &font, TTextCurve curve, QPointF centre,
-                      const QRect &box);
+                      const QRect &box, TItemTurn turn = TItemTurn::None);
 QRect measuredItemBox(const QString &text, const TFont &font, int ppi, TTextCurve curve, QPointF centre,
-                      const QRect &box);
+                      const QRect &box, TItemTurn turn = TItemTurn::None);
 
 // The text without its leading and trailing characters of code 32 or below.
 QString trimText(const QString &text);

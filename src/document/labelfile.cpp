@@ -26,6 +26,7 @@ const QString kLineMark = QStringLiteral("!LINE");
 const QString kCurve = QStringLiteral("curve");
 const QString kMerge = QStringLiteral("merge");
 const QString kTable = QStringLiteral("table");
+const QString kAngle = QStringLiteral("angle");
 
 // The style keys in the order they are written and read.
 constexpr std::pair<const char *, TFontStyle> kStyleKeys[] = {
@@ -53,7 +54,8 @@ std::optional<bool> readFlag(const TProfile &ini, const QString &section, const 
 // The reader's steps on a free slot, whose font is the window's. An auto-size
 // item is measured to its text, and again whenever the curve or a font value
 // changes it, so it keeps the saved size only in the window's font; a curved one
-// keeps its middle, around the label's centre.
+// keeps its middle, around the label's centre. The saved box of a turned item is
+// the one it covers; a curve replaces a turn.
 TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi, QPointF centre)
 {
     TDesignItem item;
@@ -61,8 +63,9 @@ TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi
     item.box = box;
     item.autoSize = entry.autoSize.value_or(true);
     item.text = entry.text;
+    item.turn = entry.curve == TTextCurve::Straight ? entry.turn : TItemTurn::None;
     if (item.autoSize)
-        item.box.setSize(itemTextSize(item.text, item.font, ppi));
+        item.box.setSize(turnedSize(itemTextSize(item.text, item.font, ppi), item.turn));
     item.box.moveTo(entry.left.value_or(item.box.x()), entry.top.value_or(item.box.y()));
     item.box.setHeight(entry.height.value_or(item.box.height()));
     item.box.setWidth(entry.width.value_or(item.box.width()));
@@ -82,7 +85,7 @@ TDesignItem openedItem(const TLabelFileItem &entry, int slot, QRect box, int ppi
     if (font != item.font) {
         item.font = font;
         if (item.autoSize)
-            item.box = measuredItemBox(item.text, item.font, ppi, item.curve, centre, item.box);
+            item.box = measuredItemBox(item.text, item.font, ppi, item.curve, centre, item.box, item.turn);
     }
     return item;
 }
@@ -137,6 +140,7 @@ std::vector<TLabelFileItem> readItemSections(const TProfile &ini)
         for (size_t k = 0; k < std::size(kStyleKeys); ++k)
             item.styles[k] = readFlag(ini, s, QLatin1String(kStyleKeys[k].first));
         item.curve = textCurveOf(readNumber(ini, s, kCurve).value_or(0));
+        item.turn = itemTurnOf(readNumber(ini, s, kAngle).value_or(0));
         items.push_back(std::move(item));
     }
     return items;
@@ -213,6 +217,10 @@ void writeItemSections(TProfile &ini, const std::vector<TDesignItem> &items)
         // straight item over an older curved one says so.
         if (item.curve != TTextCurve::Straight || ini.readIntegerValue(s, kCurve).value_or(0) != 0)
             ini.writeInteger(s, kCurve, int(item.curve));
+        // The same for a turned item, its key last.
+        const TItemTurn saved = itemTurnOf(ini.readIntegerValue(s, kAngle).value_or(0));
+        if (item.turn != TItemTurn::None || saved != TItemTurn::None)
+            ini.writeInteger(s, kAngle, int(item.turn));
     }
 }
 

@@ -26,6 +26,7 @@ struct TLabelFileItem {
     std::optional<int> fontSize;
     std::array<std::optional<bool>, 4> styles{}; // bold, italic, underline, strikeout
     TTextCurve curve = TTextCurve::Straight;     // "curve"; missing or unknown: straight
+    TItemTurn turn = TItemTurn::None;            // "angle"; missing or unknown: straight
 };
 
 // What a label file says, in the order the reader applies it.

@@ -88,13 +88,16 @@ constexpr int kItemTextFlags = Qt::AlignHCenter | Qt::AlignTop | kItemLayoutFlag
 }
 
 void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
-                   const QColor &color, TTextCurve curve, QPointF centre)
+                   const QColor &color, TTextCurve curve, QPointF centre, TItemTurn turn)
 {
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    if (curve == TTextCurve::Straight) {
+    if (curve == TTextCurve::Straight && turn == TItemTurn::None) {
         painter.drawText(box, kItemTextFlags, text);
+    } else if (curve == TTextCurve::Straight) {
+        painter.setTransform(turnPlacement(box, turn), true);
+        painter.drawText(QRect(QPoint(0, 0), turnedSize(box.size(), turn)), kItemTextFlags, text);
     } else {
         // The bars of underlines and strike-outs lie across the arc, not square.
         // On pixels each is filled as a path: a turned rectangle of its own is
@@ -122,19 +125,19 @@ void paintItemText(QPainter &painter, const QRect &box, const QString &text, con
 }
 
 QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color, TTextCurve curve,
-                 QPointF centre)
+                 QPointF centre, TItemTurn turn)
 {
-    return itemImage(box, QRect(QPoint(0, 0), box), text, font, color, curve, centre);
+    return itemImage(box, QRect(QPoint(0, 0), box), text, font, color, curve, centre, turn);
 }
 
 QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont &font, const QColor &color,
-                 TTextCurve curve, QPointF centre)
+                 TTextCurve curve, QPointF centre, TItemTurn turn)
 {
-    return itemImage(box, box, 1, part, text, font, color, curve, centre);
+    return itemImage(box, box, 1, part, text, font, color, curve, centre, turn);
 }
 
 QImage itemImage(QSize box, QSize viewSize, double scale, const QRect &part, const QString &text,
-                 const QFont &font, const QColor &color, TTextCurve curve, QPointF centre)
+                 const QFont &font, const QColor &color, TTextCurve curve, QPointF centre, TItemTurn turn)
 {
     const QRect drawn = part & QRect(QPoint(0, 0), viewSize);
     if (drawn.isEmpty())
@@ -151,7 +154,7 @@ QImage itemImage(QSize box, QSize viewSize, double scale, const QRect &part, con
         painter.scale(scale, scale);
     const QRect rect(QPoint(0, 0), box);
     painter.setClipRect(rect, Qt::IntersectClip);
-    paintItemText(painter, rect, text, font, color, curve, centre);
+    paintItemText(painter, rect, text, font, color, curve, centre, turn);
     return image;
 }
 

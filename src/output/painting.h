@@ -4,6 +4,7 @@
 // functions and so does the output rendering, so screen, export and print agree.
 
 #include "document/curvedtext.h"
+#include "document/itemturn.h"
 #include "document/labelgeometry.h"
 
 #include <QColor>
@@ -34,20 +35,22 @@ void paintShape(QPainter &painter, QSize box, ShapeKind kind, int penWidth,
 // the box, no background; "&" underlines the next character and "&&" draws one "&".
 // The painter's clip cuts it at the box's edges. A curved text follows the circle
 // round centre (in the painter's coordinates, as box) through the box's middle,
-// glyph by glyph, each still text for a vector target.
+// glyph by glyph, each still text for a vector target. A turned text is laid so in
+// its straight frame and turned onto the box (turnPlacement), still text too.
 void paintItemText(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
-                   const QColor &color, TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
+                   const QColor &color, TTextCurve curve = TTextCurve::Straight, QPointF centre = {},
+                   TItemTurn turn = TItemTurn::None);
 
 // A text item as pixels: its box's size, transparent but for the text, drawn by
 // paintItemText (centre from the box's corner); null for an empty box. The screen
 // keeps one per item and output draws the same.
 QImage itemImage(QSize box, const QString &text, const QFont &font, const QColor &color,
-                 TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
+                 TTextCurve curve = TTextCurve::Straight, QPointF centre = {}, TItemTurn turn = TItemTurn::None);
 // The part of it (box coordinates, within the box), drawn alone: the same pixels
 // as that part of the whole, at the cost of the part; null for an empty part or
 // when there is no memory for it.
 QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont &font, const QColor &color,
-                 TTextCurve curve = TTextCurve::Straight, QPointF centre = {});
+                 TTextCurve curve = TTextCurve::Straight, QPointF centre = {}, TItemTurn turn = TItemTurn::None);
 
 // The same for an item seen at scale (a view's zoom) in a view box of viewSize
 // pixels: the text laid out in the box's own pixels and drawn at the scale, as
@@ -55,7 +58,7 @@ QImage itemImage(QSize box, const QRect &part, const QString &text, const QFont 
 // viewSize the box's size it is the image above.
 QImage itemImage(QSize box, QSize viewSize, double scale, const QRect &part, const QString &text,
                  const QFont &font, const QColor &color, TTextCurve curve = TTextCurve::Straight,
-                 QPointF centre = {});
+                 QPointF centre = {}, TItemTurn turn = TItemTurn::None);
 
 // The band of a circle's disc that its pen of penWidth pixels covers (see
 // paintShape): what a shape too large to keep as pixels fills by region.

@@ -99,13 +99,13 @@ void paintLabel(const TLabelView &label, QPainter &p, Drawing drawing, TPictureS
             // shape's curves twice an item were most of a print's page
             // (print_bench). The shape is not needed again after the items.
             p.setClipPath(itemClip(shape, item.box), Qt::ReplaceClip);
-            paintItemText(p, item.box, item.text, item.font, item.color, item.curve, centre);
+            paintItemText(p, item.box, item.text, item.font, item.color, item.curve, centre, item.turn);
         } else {
             // As the screen keeps it: a huge box only where it can show.
             const QRect part = pixelBoxPart(item.box, g.size);
             p.drawImage(item.box.topLeft() + part.topLeft(),
                         itemImage(item.box.size(), part, item.text, item.font, item.color, item.curve,
-                                  centre - item.box.topLeft()));
+                                  centre - item.box.topLeft(), item.turn));
         }
     }
 
@@ -133,7 +133,7 @@ TLabelView labelView(const TDesign &design, int ppi)
                      [](const TDesignItem *a, const TDesignItem *b) { return a->slot < b->slot; });
     for (const TDesignItem *item : bySlot)
         label.items.push_back(
-            {item->text, item->box, toQFont(item->font, ppi), toQColor(item->font.color), item->curve});
+            {item->text, item->box, toQFont(item->font, ppi), toQColor(item->font.color), item->curve, item->turn});
     return label;
 }
 

@@ -37,6 +37,7 @@ struct TLabelView {
         QFont font;
         QColor color;
         TTextCurve curve = TTextCurve::Straight;
+        TItemTurn turn = TItemTurn::None;
     };
 
     int type = 0; // the label type: shape and physical size

@@ -105,6 +105,16 @@ void TItemLabel::setCurve(TTextCurve curve)
     curveChanged();
 }
 
+void TItemLabel::setTurn(TItemTurn turn)
+{
+    if (turn == mTurn)
+        return;
+    mTurn = turn;
+    mDrawing = {};
+    adjustBounds();
+    update();
+}
+
 void TItemLabel::setLabelCentre(QPointF centre)
 {
     if (centre == mCentre)
@@ -139,7 +149,7 @@ const TBoxPixels &TItemLabel::drawing() const
         && (mDrawingBox != size() || mDrawingScale != v.scale || !mDrawing.part.contains(shown))) {
         const QRect kept = keptViewPart(shown, size(), v);
         mDrawing = {itemImage(box().size(), size(), v.scale, kept, mText, drawFont(),
-                              toQColor(mFont.color, palette()), mCurve, centreFromCorner()),
+                              toQColor(mFont.color, palette()), mCurve, centreFromCorner(), mTurn),
                     kept};
         mDrawingBox = size();
         mDrawingScale = v.scale;
@@ -153,14 +163,14 @@ void TItemLabel::paintTo(QPainter &painter, QPoint origin) const
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     paintItemText(painter, box, mText, drawFont(), toQColor(mFont.color, palette()), mCurve,
-                  centreFromCorner() + QPointF(origin));
+                  centreFromCorner() + QPointF(origin), mTurn);
     painter.restore();
 }
 
 void TItemLabel::adjustBounds()
 {
     if (mAutoSize)
-        setBox(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, box()));
+        setBox(measuredItemBox(mText, mFont, mPpi, mCurve, mCentre, box(), mTurn));
 }
 
 void TItemLabel::paintEvent(QPaintEvent *e)

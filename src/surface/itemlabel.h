@@ -40,6 +40,9 @@ public:
     TTextCurve curve() const { return mCurve; }
     void setCurve(TTextCurve curve);
     void setLabelCentre(QPointF centre);
+    // Turned by quarter turns: the box is what it covers, the text turned in it.
+    TItemTurn turn() const { return mTurn; }
+    void setTurn(TItemTurn turn);
 
     // The font the item draws with at the window's resolution.
     QFont drawFont() const;
@@ -73,6 +76,7 @@ private:
     TFont mFont;
     int mPpi;
     TTextCurve mCurve = TTextCurve::Straight;
+    TItemTurn mTurn = TItemTurn::None;
     QPointF mCentre;
     TViewBox mBox;
     const TViewTransform *mView = nullptr;

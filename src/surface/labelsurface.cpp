@@ -357,7 +357,7 @@ void TLabelSurface::capturePicture(TBackground &b) const
 TDesignItem TLabelSurface::captureItem(const TItemLabel *slot) const
 {
     const auto n = std::find(mSlots.begin(), mSlots.end(), slot) - mSlots.begin();
-    return {int(n), slot->text(), slot->box(), slot->autoSize(), slot->itemFont(), slot->curve()};
+    return {int(n), slot->text(), slot->box(), slot->autoSize(), slot->itemFont(), slot->curve(), slot->turn()};
 }
 
 void TLabelSurface::showDesign(const TDesign &d, const std::function<void(TItemLabel *)> &release,
@@ -407,11 +407,13 @@ void TLabelSurface::showItem(TItemLabel *slot, const TDesignItem &item)
     // A slot that shows the item elsewhere only takes its box: a nudge measures
     // nothing again.
     if (slot->text() != item.text || slot->itemFont() != item.font || slot->curve() != item.curve
+        || slot->turn() != item.turn
         || slot->autoSize() != item.autoSize) {
         slot->setAutoSize(false);
         slot->setItemFont(item.font);
         slot->setText(item.text);
         slot->setCurve(item.curve);
+        slot->setTurn(item.turn);
         slot->setBox(item.box);
         slot->setAutoSize(item.autoSize);
     }

@@ -155,29 +155,46 @@ TEST_F(BatchExportTest, WritesWhatTheWindowsExportWrites)
     }
 }
 
-// Texts along the rim come out of sleevo-export as out of the window.
-TEST_F(BatchExportTest, DrawsCurvedTextsAsTheWindowDoes)
+// Texts along the rim and turned items come out of sleevo-export as out of the
+// window, not as the straight texts an older program draws in the same boxes.
+TEST_F(BatchExportTest, DrawsCurvedAndTurnedTextsAsTheWindowDoes)
 {
-    const QString file = label("rim.lbl", "[type]\ntype=2\n[textline]\ncount=2\n[textline0]\ntext=Over the top\n"
-                                          "left=90\ntop=10\nfontname=DejaVu Sans\nfontsize=12\ncurve=1\n"
-                                          "[textline1]\ntext=Underneath\nleft=110\ntop=260\nautosize=0\n"
-                                          "width=80\nheight=30\ncurve=2\n");
-    const ExportRun run = runExport({"--format", "png", "--output-dir", path("cli"), file});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    open(file);
-    dialogs->answerFile(path("window.png"));
-    dispatchEvent([&] { form->ExportSpeedButtonClick(form->ExportSpeedButton); });
-    const QByteArray window = bytesOf(path("window.png"));
-    ASSERT_FALSE(window.isEmpty());
-    EXPECT_TRUE(window == bytesOf(path("cli/rim.png")));
-    // Not the straight texts an older program draws in the same boxes.
-    EXPECT_NE(QImage::fromData(window).convertToFormat(QImage::Format_RGB32),
-              [&] {
-                  TDesign d = form->CaptureDesign();
-                  for (TDesignItem &item : d.items)
-                      item.curve = TTextCurve::Straight;
-                  return renderLabelImage(labelView(d, 96));
-              }());
+    struct Case {
+        const char *name;
+        QByteArray text;
+        void (*straighten)(TDesignItem &);
+    } const cases[] = {
+        {"rim", "[type]\ntype=2\n[textline]\ncount=2\n[textline0]\ntext=Over the top\n"
+                "left=90\ntop=10\nfontname=DejaVu Sans\nfontsize=12\ncurve=1\n"
+                "[textline1]\ntext=Underneath\nleft=110\ntop=260\nautosize=0\n"
+                "width=80\nheight=30\ncurve=2\n",
+         [](TDesignItem &item) { item.curve = TTextCurve::Straight; }},
+        {"spine", "[type]\ntype=1\n[textline]\ncount=3\n[textline0]\ntext=Upward\n"
+                  "left=10\ntop=100\nfontname=DejaVu Sans\nfontsize=12\nangle=90\n"
+                  "[textline1]\ntext=Downward\nleft=400\ntop=80\nautosize=0\n"
+                  "width=30\nheight=150\nangle=270\n[textline2]\ntext=Upside down\n"
+                  "left=150\ntop=300\nangle=180\n",
+         [](TDesignItem &item) { item.turn = TItemTurn::None; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = label(QStringLiteral("%1.lbl").arg(c.name), c.text);
+        const ExportRun run = runExport({"--format", "png", "--output-dir", path("cli"), file});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        open(file);
+        const QString window = path(QStringLiteral("window-%1.png").arg(c.name));
+        dialogs->answerFile(window);
+        dispatchEvent([&] { form->ExportSpeedButtonClick(form->ExportSpeedButton); });
+        const QByteArray drawn = bytesOf(window);
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_TRUE(drawn == bytesOf(path(QStringLiteral("cli/%1.png").arg(c.name))));
+        TDesign straight = form->CaptureDesign();
+        for (TDesignItem &item : straight.items)
+            c.straighten(item);
+        EXPECT_NE(straight, form->CaptureDesign());
+        EXPECT_NE(QImage::fromData(drawn).convertToFormat(QImage::Format_RGB32),
+                  renderLabelImage(labelView(straight, 96)));
+    }
 }
 
 // Exit statuses and what is said on standard error.

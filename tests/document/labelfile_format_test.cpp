@@ -1,6 +1,7 @@
 // Label files through the document alone: no window, no widgets.
 
 #include "document/curvedtext.h"
+#include "document/itemedits.h"
 #include "document/itemrules.h"
 #include "document/labelfile.h"
 #include "support/labelfixtures.h"
@@ -68,6 +69,14 @@ std::vector<SavedLabel> savedLabels()
                                     + "[textline2]\n"
                                     + itemText("Under", 90, 380, 50, 270, false, 0, "DejaVu Serif", 12, "0010")
                                     + "curve=2\n"},
+        {"turned items", newLabel.left(newLabel.indexOf("[textline]")) + "[textline]\ncount=4\n[textline0]\n"
+                             + itemText("Spine", 5, 100, 120, 20, false, 255, "Tahoma", 10, "1000")
+                             + "angle=90\n[textline1]\n"
+                             + itemText("Upside", 200, 30, 20, 80, false, 0, "Tahoma", 8, "0000")
+                             + "angle=180\n[textline2]\n"
+                             + itemText("Straight", 10, 200, 20, 80, false, 0, "Tahoma", 8, "0000") + "[textline3]\n"
+                             + itemText("!LINE", 400, 150, 100, 26, false, 0, "Tahoma", 8, "0000")
+                             + "angle=270\n"},
     };
 }
 
@@ -194,6 +203,52 @@ TEST(LabelFileFormat, ACurvedItemReadsBackLaidAsItWas)
                                                            "[textline1]\ntext=b\ncurve=top\n[textline2]\ntext=c\n");
     for (const TLabelFileItem &item : readLabelFile(odd).items)
         EXPECT_EQ(item.curve, TTextCurve::Straight) << item.text.toStdString();
+}
+
+TEST(LabelFileFormat, ATurnedItemReadsBackAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("turned.lbl");
+    const TItemFrame frame = itemFrame(0, 96);
+    TDesign d;
+    for (TItemTurn turn : {TItemTurn::Left, TItemTurn::Half, TItemTurn::Right}) {
+        TDesignItem item;
+        item.slot = int(d.items.size());
+        item.text = QStringLiteral("Turned %1").arg(int(turn));
+        item.font.name = QStringLiteral("DejaVu Sans");
+        item.font.size = 12;
+        item.box = measuredItemBox(item.text, item.font, 96, TTextCurve::Straight, frame.centre,
+                                   QRect(30 * item.slot, 40, 1, 1));
+        setItemTurn(item, turn, frame);
+        d.items.push_back(item);
+    }
+    writeLabelFile(file, d);
+    EXPECT_TRUE(bytesOf(file).contains("fontstrikeout=0\nangle=90\n"));
+    const TOpenedLabel opened = openLabel(file, readLabelFile(file), 96, freshOpenBasis(96));
+    ASSERT_EQ(opened.design.items.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(opened.design.items[i], d.items[i]) << i;
+
+    // Written straight over the turned file: the key says so, and reads straight.
+    for (TDesignItem &item : d.items)
+        setItemTurn(item, TItemTurn::None, frame);
+    writeLabelFile(file, d);
+    EXPECT_TRUE(bytesOf(file).contains("fontstrikeout=0\nangle=0\n"));
+    for (const TDesignItem &item : openLabel(file, readLabelFile(file), 96, freshOpenBasis(96)).design.items)
+        EXPECT_EQ(item.turn, TItemTurn::None);
+
+    // Anything but 90, 180 and 270 is straight; a curve wins over an angle.
+    const QString odd = writeFile(dir.filePath("odd.lbl"),
+                                  "[textline]\ncount=7\n[textline0]\ntext=a\nangle=45\n[textline1]\ntext=b\nangle=-90\n"
+                                  "[textline2]\ntext=c\nangle=360\n[textline3]\ntext=d\nangle=left\n"
+                                  "[textline4]\ntext=e\n[textline5]\ntext=f\nangle=270\ncurve=1\n"
+                                  "[textline6]\ntext=g\nangle=0x5A\n");
+    const TDesign read = openLabel(odd, readLabelFile(odd), 96, freshOpenBasis(96)).design;
+    ASSERT_EQ(read.items.size(), 7u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(read.items[i].turn, TItemTurn::None) << read.items[i].text.toStdString();
+    EXPECT_EQ(read.items[5].curve, TTextCurve::AlongTop);
+    EXPECT_EQ(read.items[6].turn, TItemTurn::Left) << "a number as every key reads one";
 }
 
 TEST(LabelFileFormat, ADamagedPictureIsReportedAndTheItemsStillRead)

@@ -6,9 +6,9 @@
 #include "output/painting.h"
 #include "output/render.h"
 #include "support/documentfixture.h"
+#include "support/textchecks.h"
 
 #include <QPainter>
-#include <QProcess>
 #include <cmath>
 
 using namespace sleevo;
@@ -61,13 +61,7 @@ TEST_F(CurvedOutputTest, ExportEqualsTheScreenAndFollowsTheRim)
         form->show();
         const QImage screen = state(form).Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage out = renderLabelImage(form->labelView());
-        QRegion label = state(form).Panel3->mask();
-        if (!state(form).Panel5->isHidden())
-            label -= state(form).Panel5->geometry();
-        for (const QRect &r : label)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    ASSERT_EQ(screen.pixel(x, y), out.pixel(x, y)) << x << "," << y;
+        EXPECT_EQ(firstDifference(screen, out, labelRegion(*form)), QPoint(-1, -1));
     }
 
     // On the disc the title's ink bends with the rim: at its ends it stands lower
@@ -102,20 +96,9 @@ TEST_F(CurvedOutputTest, SharpPrintLaysTheSameArcs)
     QPainter p(&sharp);
     RenderLabelSharp(view, p, sharp.width(), sharp.height());
     p.end();
-    int ink = 0, unmatched = 0;
-    for (int y = 1; y < pixels.height() - 1; ++y)
-        for (int x = 1; x < pixels.width() - 1; ++x) {
-            if (qGray(pixels.pixel(x, y)) > 64 || (x > 100 && x < 350 && y > 100 && y < 350))
-                continue; // not a letter's core, or the outlines round the hole
-            ++ink;
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx)
-                    found = qGray(sharp.pixel(x + dx, y + dy)) < 160;
-            unmatched += !found;
-        }
-    EXPECT_GT(ink, 300);
-    EXPECT_LT(unmatched, ink / 50);
+    const InkMatch m = sharpInkMatch(pixels, sharp);
+    EXPECT_GT(m.ink, 300);
+    EXPECT_LT(m.unmatched, m.ink / 50);
 }
 
 TEST_F(CurvedOutputTest, ThePdfKeepsTheWordsAsText)
@@ -125,10 +108,7 @@ TEST_F(CurvedOutputTest, ThePdfKeepsTheWordsAsText)
     const QString pdf = path("rim.pdf");
     dialogs->answerFile(pdf);
     dispatchEvent([&] { form->ExportSpeedButtonClick(form->ExportSpeedButton); });
-    QProcess tool;
-    tool.start("pdftotext", {"-raw", pdf, "-"});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    const QString text = pdfWords(pdf);
     EXPECT_TRUE(text.contains("Rimtext")) << text.toStdString();
     EXPECT_TRUE(text.contains("Underneath")) << text.toStdString();
 }
