@@ -27,9 +27,7 @@ QByteArray renderMergedSheetPdf(const SheetStock &stock, const QList<int> &posit
 
     // The first label sets the type every row shares, and where the positions lie.
     std::optional<TLabelView> first = labelOf(0);
-    const std::vector<QPoint> corners = labelCorners(placement, first->type, page);
-    const int size = labelTypeInfo(first->type).size;
-    const int w = pixelsFromHundredthsMm(resolution, size), h = pixelsFromHundredthsMm(resolution, size);
+    const std::vector<PlacedLabel> corners = labelCorners(placement, first->type, page);
     // One set of strips for every row, so the PDF holds a shared picture once.
     TPictureStrips strips;
     return renderPdfPages(QPageSize(stock.paper, QPageSize::Millimeter), resolution,
@@ -38,8 +36,8 @@ QByteArray renderMergedSheetPdf(const SheetStock &stock, const QList<int> &posit
                                   const int row = sheet * perSheet + k;
                                   const TLabelView label = row == 0 ? std::move(*first) : labelOf(row);
                                   p.save();
-                                  p.translate(corners[size_t(k)]);
-                                  RenderLabelSharp(label, p, w, h, &strips);
+                                  const QSize size = enterPlacedLabel(p, corners[size_t(k)], label.type, page);
+                                  RenderLabelSharp(label, p, size.width(), size.height(), &strips);
                                   p.restore();
                               }
                           });
