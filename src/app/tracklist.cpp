@@ -93,6 +93,23 @@ void TSleevoForm::AddTrackList(const QString &path)
         mDesign.items.push_back(item);
         list->setChecked(list->append(text, ItemSlots()[size_t(item.slot)]), true);
     }
+    // A cover's spines take the heading, turned to read along them, while slots last.
+    size_t slot = layout.boxes.size();
+    for (const SpineLine &line : layoutSpines(heading, FontDialog.Font, mDesign.type, mPpi)) {
+        if (slot >= free.size())
+            break;
+        TDesignItem item;
+        item.slot = free[slot++];
+        setItemText(item, heading, frame);
+        TFont spineFont = FontDialog.Font;
+        spineFont.size = line.points;
+        setItemFont(item, spineFont, frame);
+        setItemColor(item, ColorDialog.Color, frame);
+        setItemTurn(item, line.turn, frame);
+        moveItem(item, line.box.topLeft(), frame);
+        mDesign.items.push_back(item);
+        list->setChecked(list->append(heading, ItemSlots()[size_t(item.slot)]), true);
+    }
     ShowDesign();
     list->setItemIndex(first);
 

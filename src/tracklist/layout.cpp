@@ -17,6 +17,9 @@ namespace {
 constexpr double kDiscMarginMm = 3;
 constexpr double kCaseMarginMm = 5;
 constexpr double kCoverMarginMm = 3;
+// Across a spine: a little room each side of the text.
+constexpr double kSpineSideMm = 0.5;
+constexpr int kSmallestSpinePoints = 4;
 // Between the two columns.
 constexpr double kColumnGapMm = 2;
 
@@ -224,6 +227,37 @@ std::optional<QRect> headingAlongTheTop(const QString &heading, const TrackLayou
         }
     }
     return arcTextBox(heading, drawn, TTextCurve::AlongTop, centre, given);
+}
+
+std::vector<SpineLine> layoutSpines(const QString &text, TFont font, int type, int ppi)
+{
+    std::vector<SpineLine> lines;
+    if (text.isEmpty())
+        return lines;
+    const LabelTypeInfo &info = labelTypeInfo(type);
+    const int height = pixelsFromHundredthsMm(ppi, info.height);
+    for (const Spine &spine : info.spines) {
+        if (spine.band.empty())
+            continue;
+        const double left = spine.band.left * ppi / 2540.0, right = spine.band.right * ppi / 2540.0;
+        // Along the spine: its length less 3 mm at each end; across: its width
+        // less a little each side.
+        const double length = height - 2 * pixelsOfMm(kCoverMarginMm, ppi);
+        const double across = right - left - 2 * pixelsOfMm(kSpineSideMm, ppi);
+        const TItemTurn turn = itemTurnOf(spine.angle);
+        for (int points = kLargestTrackPoints; points >= kSmallestSpinePoints; --points) {
+            font.size = points;
+            const QSize straight = measureItemText(text, toQFont(font, ppi));
+            if (straight.width() > length || straight.height() > across)
+                continue;
+            const QSize covered = turnedSize(straight, turn);
+            const QPoint corner(int(std::lround((left + right - covered.width()) / 2)),
+                                (height - covered.height()) / 2);
+            lines.push_back({QRect(corner, covered), points, turn});
+            break;
+        }
+    }
+    return lines;
 }
 
 } // namespace sleevo

@@ -5,6 +5,7 @@
 // clear of the hole.
 
 #include "document/fonts.h"
+#include "document/itemturn.h"
 
 #include <QRect>
 #include <QSize>
@@ -69,5 +70,19 @@ TrackLayout layoutTrackList(const QString &heading, const QStringList &tracks, T
 // or a letter over a track's box.
 std::optional<QRect> headingAlongTheTop(const QString &heading, const TrackLayout &layout, TFont font,
                                         const LabelArea &area, int ppi);
+
+// A line of text along a cover's spine: its box on the label (the turned text's),
+// its font size and its turn.
+struct SpineLine {
+    QRect box;
+    int points = 0;
+    TItemTurn turn = TItemTurn::None;
+};
+
+// The text on each of the type's spines, turned to read along it, at the largest
+// size from 12 points down to 4 at which it fits the spine's length (3 mm clear
+// of each end) and width; centred on the spine. None for a type without spines,
+// or a spine it fits at no size.
+std::vector<SpineLine> layoutSpines(const QString &text, TFont font, int type, int ppi);
 
 } // namespace sleevo

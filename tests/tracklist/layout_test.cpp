@@ -230,3 +230,49 @@ TEST(TrackLayoutHeadingTest, AlongTheTopOfADiscWhereItFitsCleanly)
     layout.boxes.push_back(QRect(120, 35, 60, 16)); // under the heading's left end
     EXPECT_FALSE(headingAlongTheTop(heading, layout, TFont(), disc, kPpi));
 }
+
+// A cover's spines: the heading turned along each, up the back card's left
+// spine and down its right one (a shelf's way), down a DVD case's spine, inside
+// the spine and clear of the track panel.
+TEST(SpineLayoutTest, HeadingTurnedAlongEachSpine)
+{
+    const QString heading = QStringLiteral("The Album - The Band");
+    const struct {
+        int type;
+        std::vector<TItemTurn> turns;
+    } cases[] = {
+        {ltBackCard, {TItemTurn::Left, TItemTurn::Right}},
+        {ltDvdCase, {TItemTurn::Right}},
+        {ltSlimDvdCase, {TItemTurn::Right}},
+        {ltBooklet, {}},
+        {ltStandard, {}},
+        {ltJewelCase, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::vector<SpineLine> lines = layoutSpines(heading, TFont(), c.type, kPpi);
+        ASSERT_EQ(lines.size(), c.turns.size());
+        const LabelTypeInfo &info = labelTypeInfo(c.type);
+        const int height = pixelsFromHundredthsMm(kPpi, info.height);
+        const LabelArea area = labelAreaOf(c.type, kPpi);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const SpineLine &line = lines[i];
+            EXPECT_EQ(line.turn, c.turns[i]);
+            EXPECT_GT(line.box.height(), line.box.width()) << "turned along the spine";
+            EXPECT_GE(line.points, 4);
+            const Band band = info.spines[i].band;
+            EXPECT_GE(line.box.left(), band.left * kPpi / 2540.0);
+            EXPECT_LE(line.box.left() + line.box.width(), band.right * kPpi / 2540.0);
+            EXPECT_GE(line.box.top(), mm(3) - 1);
+            EXPECT_LE(line.box.top() + line.box.height(), height - mm(3) + 1);
+            EXPECT_FALSE(QRectF(line.box).intersects(area.inside)) << "clear of the tracks";
+            // The text's own size, turned: what an auto-size item turned so takes.
+            TFont sized;
+            sized.size = line.points;
+            EXPECT_EQ(line.box.size(), turnedSize(measureItemText(heading, toQFont(sized, kPpi)), line.turn));
+        }
+    }
+    // A heading too long for the spine at any size leaves it empty.
+    EXPECT_TRUE(layoutSpines(QString(400, u'W'), TFont(), ltBackCard, kPpi).empty());
+}
