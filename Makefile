@@ -50,7 +50,7 @@ test-asan: deps
 # Each fuzz target for FUZZ_SECONDS, from seeds the program makes itself.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = picture_bmp picture_ico picture_gif picture_png picture_jpg picture_emf picture_wmf profile labelfile tracklist
+FUZZ_TARGETS = picture_bmp picture_ico picture_gif picture_png picture_jpg picture_emf picture_wmf profile labelfile tracklist stocks
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLEEVO_FUZZ=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)

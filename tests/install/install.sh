@@ -59,4 +59,6 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q 'libqt6widgets6' || { echo "no Qt runtime dependency"; exit 1; }
 if echo "$depends" | grep -q -- '-dev'; then echo "depends on a development package"; exit 1; fi
+# The label-template library is recommended, not required: the built-in sheets serve without it.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "glabels-data" ] || { echo "the template library is not recommended"; exit 1; }
 echo "installed tree, desktop files and package are in order"
