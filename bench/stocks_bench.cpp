@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace sleevo;
 using namespace sleevo::bench;
@@ -31,7 +32,7 @@ double timed(const QString &program, const QStringList &args, bool hidden, const
         env.remove(QStringLiteral("XDG_DATA_DIRS"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
     p.start(program, args);
@@ -58,12 +59,20 @@ int main(int argc, char **argv)
 
     // 1. The whole library, as the print dialog and --list-sheets read it.
     const QStringList folders = stockFolders();
-    std::vector<double> withLibrary, without;
+    // Wall time, and this process's processor time: the machine may be shared.
+    const auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    std::vector<double> withLibrary, withLibraryCpu, without;
     StockLibrary library;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         library = readStockLibrary(folders);
+        withLibraryCpu.push_back(cpuMs() - cpu);
         withLibrary.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         readStockLibrary({});
@@ -71,7 +80,8 @@ int main(int argc, char **argv)
     }
     std::printf("reading the library: %d templates in %d files, %zu stocks for Sleevo's labels\n", library.templates,
                 library.files, library.stocks.size());
-    std::printf("  installed: %.2f ms (median of %d; budget 100 ms)\n", median(withLibrary), runs);
+    std::printf("  installed: %.2f ms, %.2f ms of processor time (medians of %d; budget 100 ms)\n",
+                median(withLibrary), median(withLibraryCpu), runs);
     std::printf("  absent (built-in stocks only): %.3f ms\n", median(without));
     if (library.files == 0)
         std::printf("  (no library installed here: install glabels-data for the first figure)\n");

@@ -275,8 +275,10 @@ std::optional<QByteArray> readBounded(const QFileInfo &info, QString &problem)
         problem = QStringLiteral("%1: %2; skipped").arg(info.filePath(), file.errorString());
         return std::nullopt;
     }
-    QByteArray bytes = file.read(kMaxStockFileBytes + 1);
-    if (bytes.size() > kMaxStockFileBytes) {
+    // Read to the size it says it has (a buffer of the whole bound for each
+    // file cost most of the library's time: stocks_bench), and no further.
+    QByteArray bytes = file.size() > kMaxStockFileBytes ? QByteArray() : file.read(file.size() + 1);
+    if (file.size() > kMaxStockFileBytes || bytes.size() > kMaxStockFileBytes) {
         problem = QStringLiteral("%1: larger than %2 MiB; skipped").arg(info.filePath()).arg(kMaxStockFileBytes >> 20);
         return std::nullopt;
     }
