@@ -280,7 +280,7 @@ bool sheetMatches(const Stock &stock, const QString &search)
 
 TSheetDrawing::TSheetDrawing(QWidget *parent) : QWidget(parent)
 {
-    setFixedSize(150, 190);
+    setFixedSize(120, 160);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -381,7 +381,7 @@ TPlacementTab::TPlacementTab(TPrintCalibration &calibration, QWidget *parent)
     SheetSearchEdit->setClearButtonEnabled(true);
     SheetComboBox = new QComboBox(where);
     SheetComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    SheetComboBox->setMinimumContentsLength(40);
+    SheetComboBox->setMinimumContentsLength(30);
     SheetWarningLabel = new QLabel(where);
     SheetWarningLabel->setWordWrap(true);
     SheetWarningLabel->hide();
@@ -389,12 +389,16 @@ TPlacementTab::TPlacementTab(TPrintCalibration &calibration, QWidget *parent)
     mPositions = new QWidget(where);
     new QGridLayout(mPositions);
     mPositions->layout()->setContentsMargins(0, 0, 0, 0);
+    // The sheet's drawing beside its list, so the dialog grows no taller than it must.
+    auto *choice = new QVBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(SheetSearchEdit), static_cast<QWidget *>(SheetComboBox),
+                       static_cast<QWidget *>(SheetWarningLabel), mPositions})
+        choice->addWidget(w);
+    choice->addStretch();
     auto *sheet = new QHBoxLayout;
-    sheet->addWidget(SheetDrawing);
-    sheet->addWidget(mPositions, 1, Qt::AlignTop);
-    for (QWidget *w : {static_cast<QWidget *>(CornerButton), static_cast<QWidget *>(CentreButton),
-                       static_cast<QWidget *>(SheetButton), static_cast<QWidget *>(SheetSearchEdit),
-                       static_cast<QWidget *>(SheetComboBox), static_cast<QWidget *>(SheetWarningLabel)})
+    sheet->addLayout(choice, 1);
+    sheet->addWidget(SheetDrawing, 0, Qt::AlignTop);
+    for (QWidget *w : {CornerButton, CentreButton, SheetButton})
         whereLayout->addWidget(w);
     whereLayout->addLayout(sheet);
     SheetButton->setEnabled(!mSheets.isEmpty());

@@ -30,8 +30,8 @@ insert_text "On a sheet"
 # Print, Options, the Placement tab; the search field, then the drawing (the
 # dialog's own pixels at 96 pixels per inch).
 PLACEMENT_TAB_X=280 PLACEMENT_TAB_Y=133
-SEARCH_X=218 SEARCH_Y=272
-POSITION2_X=108 POSITION2_Y=492
+SEARCH_X=181 SEARCH_Y=272
+POSITION2_X=390 POSITION2_Y=379
 rm -f "$cups/out/"*.pdf
 click_at 351 70
 wait_window '^Print$'
