@@ -52,7 +52,7 @@ test-asan: deps
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = picture_bmp picture_ico picture_gif picture_png picture_jpg picture_emf picture_wmf \
-    picture_webp picture_heic picture_avif picture_tiff picture_svg picture_jxl profile labelfile tracklist mergetable
+    picture_webp picture_heic picture_avif picture_tiff picture_svg picture_jxl profile labelfile tracklist mergetable stocks
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLEEVO_FUZZ=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)

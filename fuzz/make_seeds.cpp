@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace sleevo;
@@ -121,5 +122,29 @@ int main(int argc, char **argv)
     put(tables, "tab.csv", "A\tB\t\"C\tD\"\n1\t\t3\n");
     put(tables, "utf16.csv", QByteArray("\xFF\xFE", 2) + QByteArray("N\0\n\0x\0\n\0", 8));
     put(tracks, "titles.txt", QByteArray("\xFF\xFE", 2) + QByteArray("O\0n\0e\0\n\0\n\0T\0w\0o\0", 16));
+
+    // Label templates: each element and unit, an alias, an equivalent, and
+    // the installed library's files when it is there.
+    const QString stocks = root + "/stocks";
+    put(stocks, "elements.xml",
+        "<?xml version=\"1.0\"?>\n<Glabels-templates xmlns=\"http://glabels.org/xmlns/3.0/\">\n"
+        "<Template brand=\"Avery\" part=\"L7676\" size=\"A4\" _description=\"CD/DVD Labels\">\n"
+        " <Meta category=\"media\"/>\n"
+        " <Label-cd id=\"0\" radius=\"165.827pt\" hole=\"24.9449pt\" waste=\"5.66929pt\">\n"
+        "  <Markup-margin size=\"5.66929pt\"/>\n"
+        "  <Layout nx=\"1\" ny=\"2\" x0=\"131.811pt\" y0=\"62.3622pt\" dx=\"342.992pt\" dy=\"388.346pt\"/>\n"
+        " </Label-cd>\n <Alias brand=\"Zweckform\" part=\"L7676-Z\"/>\n</Template>\n"
+        "<Template brand=\"Avery\" part=\"J8676\" equiv=\"L7676\"/>\n"
+        "<Template brand=\"M\" part=\"R\" size=\"Other\" width=\"8.5in\" height=\"27.94cm\">\n"
+        " <Label-rectangle id=\"0\" width=\"121mm\" height=\"120\" round=\"1pc\">\n"
+        "  <Layout nx=\"1\" ny=\"2\" x0=\"0.5in\" y0=\"3mm\" dy=\"130mm\"/>\n </Label-rectangle>\n</Template>\n"
+        "<Template brand=\"M\" part=\"Round\" size=\"A4\">\n"
+        " <Label-round id=\"0\" radius=\"39mm\"><Layout nx=\"2\" ny=\"3\" x0=\"0\" y0=\"0\" dx=\"90mm\" dy=\"90mm\"/></Label-round>\n"
+        "</Template>\n</Glabels-templates>\n");
+    for (const QFileInfo &library : QDir(QStringLiteral("/usr/share/libglabels-3.0/templates"))
+                                        .entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
+        if (library.size() < 64 * 1024)
+            QFile::copy(library.filePath(), stocks + u'/' + library.fileName());
+    }
     return 0;
 }

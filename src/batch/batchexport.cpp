@@ -176,8 +176,14 @@ DrawnLabel drawLabel(const QString &label, const QString &output, int row, const
         if (TLabelView::Picture *p = view.picture ? &*view.picture : nullptr;
             p && format->encoder && job.sheet.isEmpty() && scaledOnPixels(p->picture, p->box, p->stretch))
             p->scaled = caches.scaled.scaled(p->picture, p->box, view.geometry.size);
-        drawn.bytes = job.sheet.isEmpty() ? format->write(view)
-                                          : renderSheetPdf(view, *sheetStock(job.sheet), job.positions);
+        if (job.sheet.isEmpty()) {
+            drawn.bytes = format->write(view);
+            return;
+        }
+        // What may spoil a sheet is said, and the sheet still written.
+        const Stock &stock = *sheetStock(job.sheet);
+        drawn.result.messages << stockFit(stock, view.type).warnings;
+        drawn.bytes = renderSheetPdf(view, stock, job.positions);
     });
     return drawn;
 }
@@ -328,6 +334,7 @@ QString exportUsageText()
         "  --jobs N          labels exported at once (default: the number of processors)\n"
         "  --output-dir DIR  where the pictures go, each named after its label\n"
         "  --sheet NAME      a PDF of the whole label sheet page, the label at its\n"
+        "                    positions; NAME is \"BRAND PART\" or a part code\n"
         "                    positions (every one unless --positions names some)\n"
         "  --positions LIST  the sheet's positions, from 1, separated by commas\n"
         "  --list-sheets     list the label sheet stocks\n"
@@ -410,9 +417,17 @@ ExportJob parseExportArguments(const QStringList &args)
                 return usage(QStringLiteral("Unknown picture file extension (%1)").arg(job.format));
             formatGiven = true;
         } else if (name == QLatin1String("--sheet")) {
-            if (!sheetStock(value))
+            const StockMatch match = findStock(sheetStocks(), value);
+            if (!match.candidates.empty()) {
+                QStringList names;
+                for (const Stock *stock : match.candidates)
+                    names << QStringLiteral("\"%1\"").arg(stock->name());
+                return usage(QStringLiteral("\"%1\" is the code of several label sheets: %2; give the brand too")
+                                 .arg(value, names.join(QStringLiteral(", "))));
+            }
+            if (!match.stock)
                 return usage(QStringLiteral("there is no label sheet \"%1\"; --list-sheets lists them").arg(value));
-            job.sheet = value;
+            job.sheet = match.stock->name();
         } else if (name == QLatin1String("--merge")) {
             if (value.isEmpty())
                 return usage(QStringLiteral("--merge needs a table"));
@@ -462,14 +477,23 @@ ExportJob parseExportArguments(const QStringList &args)
 QString sheetListText()
 {
     QString text;
-    const auto mm = [](qreal v) { return QString::number(v, 'g', 6); };
-    for (const SheetStock &stock : sheetStocks()) {
-        text += QStringLiteral("%1\t%2 x %3 mm paper, %4 x %5 mm labels, %6 positions\n")
-                    .arg(QString::fromUtf16(stock.name), mm(stock.paper.width()), mm(stock.paper.height()),
-                         mm(stock.label.width()), mm(stock.label.height()))
-                    .arg(stock.centres.size());
+    for (const Stock &stock : sheetStocks()) {
+        QStringList fields{stock.name(), stock.description, stockPaperText(stock), stockLabelText(stock),
+                           QStringLiteral("%1 positions").arg(stock.centres.size()), stock.source};
+        if (stock.names.size() > 1)
+            fields << QStringLiteral("also ") + stock.names.mid(1).join(QStringLiteral(", "));
+        text += fields.join(u'\t') + u'\n';
     }
     return text;
+}
+
+QString sheetCountText()
+{
+    const StockLibrary &library = stockLibrary();
+    return QStringLiteral("%1 label sheets take Sleevo's labels, of %2 templates read from %3 files")
+        .arg(library.stocks.size())
+        .arg(library.templates)
+        .arg(library.files);
 }
 
 QString batchOutputName(const QString &folder, const QString &label, const QString &extension)

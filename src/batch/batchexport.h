@@ -30,8 +30,11 @@ struct ExportJob {
     QString nameColumn;   // the table's column that names a merge's pictures
 };
 
-// The sheet stocks, a line each: name, paper, label size, positions.
+// The sheet stocks, a line each, fields parted by tabs: name, description,
+// paper, label size, positions, where it was read, and its other names.
 QString sheetListText();
+// How many stocks and templates were read.
+QString sheetCountText();
 
 constexpr int kMinExportPpi = 24;
 constexpr int kMaxExportPpi = 2400;

@@ -2,6 +2,7 @@
 
 #include "batch/batchexport.h"
 #include "document/fonts.h"
+#include "document/stocks.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -72,8 +73,17 @@ int main(int argc, char *argv[])
     // Help, version and a wrong command line need no display at all.
     const QStringList given = argumentsOf(argc, argv);
     ExportJob job = sleevo::parseExportArguments(given);
+    const bool worker = qEnvironmentVariableIsSet(sleevo::kExportWorkerVariable);
+    // The template library is read only for the sheet options; what in it was
+    // skipped is said once, by the first process.
+    if (!worker && (job.action == ExportJob::Action::ListSheets || !job.sheet.isEmpty()
+                    || (job.action == ExportJob::Action::Usage && given.contains(QStringLiteral("--sheet"))))) {
+        for (const QString &warning : sleevo::stockLibrary().warnings)
+            print(stderr, QStringLiteral("sleevo-export: %1\n").arg(warning));
+    }
     if (job.action == ExportJob::Action::ListSheets) {
         print(stdout, sleevo::sheetListText());
+        print(stderr, QStringLiteral("sleevo-export: %1\n").arg(sleevo::sheetCountText()));
         return 0;
     }
     if (job.action == ExportJob::Action::Help || job.action == ExportJob::Action::Version) {
@@ -88,7 +98,6 @@ int main(int argc, char *argv[])
 
     // Each job beyond the first is a worker process, started before this one's
     // toolkit so that theirs starts alongside.
-    const bool worker = qEnvironmentVariableIsSet(sleevo::kExportWorkerVariable);
     sleevo::ExportWorkers workers;
     if (!worker && job.action == ExportJob::Action::Export)
         workers = sleevo::startExportWorkers(kThisProgram, given, sleevo::exportJobCount(job) - 1);

@@ -2,6 +2,8 @@
 
 // Where and how a print lays the label on the paper, as a printer keeps it.
 
+#include "document/stocks.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,7 +19,7 @@ enum class PrintQuality { ScreenPixels, Sharp };
 struct PrintPlacement {
     PrintWhere where = PrintWhere::Corner;
     PrintQuality quality = PrintQuality::ScreenPixels;
-    QString sheet;        // the stock's name, for a sheet
+    QString sheet;        // a name of the stock, for a sheet
     QList<int> positions; // the sheet's positions printed, from 1, ascending
     bool marks = false;   // cut and fold marks outside the label
     bool operator==(const PrintPlacement &o) const
@@ -27,10 +29,12 @@ struct PrintPlacement {
     }
 };
 
-// A sheet stock as the "Placement" tab offers it.
+// A sheet stock as the "Placement" tab offers it for the label printed: the
+// stock, and what is worth a warning before printing on it.
 struct SheetChoice {
-    QString name;
-    int positions = 0;
+    Stock stock;
+    QStringList warnings;
+    QString name() const { return stock.name(); }
 };
 
 } // namespace sleevo

@@ -17,38 +17,6 @@ namespace sleevo {
 
 namespace {
 
-// One row per stock; a new stock is one more row.
-const std::vector<SheetStock> kSheetStocks = {
-    // Avery L7676 as the maker lays it out: two 117 mm disc labels on A4. The
-    // same layout as the public template data for Zweckform 6015 (radius
-    // 165.827 pt, 131.811 pt from the left, 60.746 pt from the top, 388.346 pt
-    // apart), within half a millimetre.
-    {u"A4 2 disc labels 117 mm (L7676)", {210, 297}, {117, 117}, ltStandard, {{105, 80.5}, {105, 217.5}}},
-    // Avery 5931 and the same Neato layout: two 117.5 mm disc labels on Letter,
-    // centres 4.25 in across, 3.0 in and 8.0 in down.
-    {u"Letter 2 disc labels 117.5 mm (5931)", {215.9, 279.4}, {117.5, 117.5}, ltStandard,
-     {{107.95, 76.2}, {107.95, 203.2}}},
-    // Six 78 mm mini-disc labels on A4, two across and three down at 90 mm
-    // pitch, centred on the paper. No source: no maker's template data for an
-    // A4 sheet of mini-disc labels was found in public template collections or
-    // on product pages, so these centres are assumed, not taken from a sheet;
-    // check one against the calibration page.
-    {u"A4 6 mini disc labels 78 mm", {210, 297}, {78, 78}, ltMiniDisk,
-     {{60, 58.5}, {150, 58.5}, {60, 148.5}, {150, 148.5}, {60, 238.5}, {150, 238.5}}},
-    // Two 121 x 120 mm jewel-case front inserts on A4, one above the other and
-    // meeting at the middle of the paper. No source either: the only A4 insert
-    // template found holds one 155 x 125 mm booklet and one 155 x 122 mm tray
-    // inlay, not two fronts, so these centres are assumed too.
-    {u"A4 2 jewel case inserts 121 x 120 mm", {210, 297}, {121, 120}, ltJewelCase, {{105, 88.5}, {105, 208.5}}},
-    // The makers' templates in the shared label-template library: Hama 50432-2,
-    // a 151 x 117.5 mm CD back inlet with 6.5 mm spines, 30 mm from the left and
-    // 160 mm from the top of A4; Hama 50435, a 184 x 275 mm DVD inlet standing
-    // on A4 (folds across it at 130.5 and 144.5 mm), 13 mm from the left and
-    // 12.5 mm from the top: the cover printed turned.
-    {u"A4 CD back card 151 x 117.5 mm (Hama 50432-2)", {210, 297}, {151, 117.5}, ltBackCard, {{105.5, 218.75}}},
-    {u"A4 DVD cover 184 x 275 mm (Hama 50435)", {210, 297}, {184, 275}, ltDvdCase, {{105, 150}}, true},
-};
-
 const QString kCorner = QStringLiteral("corner");
 const QString kCentre = QStringLiteral("centre");
 const QString kSheet = QStringLiteral("sheet");
@@ -65,35 +33,41 @@ QString typeCaption(int type)
 
 } // namespace
 
-const std::vector<SheetStock> &sheetStocks()
+const std::vector<Stock> &sheetStocks()
 {
-    return kSheetStocks;
+    return stockLibrary().stocks;
 }
 
-const SheetStock *sheetStock(const QString &name)
+const Stock *sheetStock(const QString &name)
 {
-    for (const SheetStock &stock : kSheetStocks) {
-        if (QString::fromUtf16(stock.name) == name)
-            return &stock;
-    }
-    return nullptr;
+    return findStock(sheetStocks(), name).stock;
 }
 
-QList<SheetChoice> sheetChoices()
+QList<SheetChoice> sheetChoices(int type)
 {
     QList<SheetChoice> choices;
-    for (const SheetStock &stock : kSheetStocks)
-        choices.append({QString::fromUtf16(stock.name), int(stock.centres.size())});
+    for (const Stock &stock : sheetStocks()) {
+        const StockFit fit = stockFit(stock, type);
+        if (fit.fits)
+            choices.append({stock, fit.warnings});
+    }
     return choices;
 }
 
-void requireSheetFits(const SheetStock &stock, int type)
+void requireSheetFits(const Stock &stock, int type)
 {
-    const int stockType = stock.type;
-    if (&labelTypeInfo(type) == &labelTypeInfo(stockType))
+    if (stockFit(stock, type).fits)
         return;
+    QString takes;
+    for (int t = 0; t < kLabelTypeCount && takes.isEmpty(); ++t) {
+        if (stockFit(stock, t).fits)
+            takes = typeCaption(t);
+    }
+    if (takes.isEmpty())
+        throw AppError(QStringLiteral("A \"%1\" label does not fit the sheet \"%2\": its labels are %3")
+                           .arg(typeCaption(type), stock.name(), stockLabelText(stock)));
     throw AppError(QStringLiteral("A \"%1\" label does not fit the sheet \"%2\": its positions take \"%3\" labels")
-                       .arg(typeCaption(type), QString::fromUtf16(stock.name), typeCaption(stockType)));
+                       .arg(typeCaption(type), stock.name(), takes));
 }
 
 QString formatPlacement(const PrintPlacement &placement)
@@ -132,7 +106,7 @@ PrintPlacement parsePlacement(const QString &text)
         return {};
     placement.where = PrintWhere::Sheet;
     placement.sheet = parts.mid(3).join(u',');
-    const SheetStock *stock = sheetStock(placement.sheet);
+    const Stock *stock = sheetStock(placement.sheet);
     if (!stock)
         return {};
     for (const QString &number : parts[2].split(u' ', Qt::SkipEmptyParts)) {
@@ -215,39 +189,53 @@ bool turnedOnPaper(int type, QSizeF paperMm)
                        .arg(typeCaption(type), mm(label), mm(paperMm)));
 }
 
-std::vector<PlacedLabel> labelCorners(const PrintPlacement &placement, int type, const PageFrame &page)
+namespace {
+
+// The label's place for its centre on a point of the paper, to the nearest
+// printer pixel; turned, it covers its height across and its width down.
+PlacedLabel centredOn(QPointF mm, int type, bool turned, const PageFrame &page)
 {
     const LabelTypeInfo &row = labelTypeInfo(type);
-    const SheetStock *stock = placement.where == PrintWhere::Sheet ? sheetStock(placement.sheet) : nullptr;
-    const bool turned = stock ? stock->turned : placement.where != PrintWhere::Sheet && turnedOnPaper(type, page.paperMm);
-    // The rectangle the label covers on the page, turned with it.
     const int w = pixelsFromHundredthsMm(page.dpiX, turned ? row.height : row.width);
     const int h = pixelsFromHundredthsMm(page.dpiY, turned ? row.width : row.height);
-    // The label's centre on a point of the paper, to the nearest printer pixel.
-    const auto centredOn = [&](QPointF mm) {
-        const qreal x = mm.x() * page.dpiX / 25.4 + page.paperOrigin.x();
-        const qreal y = mm.y() * page.dpiY / 25.4 + page.paperOrigin.y();
-        return PlacedLabel{QPoint(int(std::lround(x - w / 2.0)), int(std::lround(y - h / 2.0))), turned};
-    };
-    const QPointF paperCentre(page.paperMm.width() / 2, page.paperMm.height() / 2);
-    switch (placement.where) {
-    // A cover turned to fit the paper goes on its centre.
-    case PrintWhere::Corner: return {turned ? centredOn(paperCentre) : PlacedLabel{}};
-    case PrintWhere::PaperCentre: return {centredOn(paperCentre)};
-    case PrintWhere::Sheet: break;
-    }
-    if (!stock)
-        throw AppError(QStringLiteral("There is no label sheet \"%1\"").arg(placement.sheet));
-    requireSheetFits(*stock, type);
+    const qreal x = mm.x() * page.dpiX / 25.4 + page.paperOrigin.x();
+    const qreal y = mm.y() * page.dpiY / 25.4 + page.paperOrigin.y();
+    return {QPoint(int(std::lround(x - w / 2.0)), int(std::lround(y - h / 2.0))), turned};
+}
+
+std::vector<PlacedLabel> sheetCorners(const Stock &stock, const QList<int> &positions, int type,
+                                      const PageFrame &page)
+{
+    requireSheetFits(stock, type);
+    // A stock whose labels lie the other way round prints the label turned.
+    const bool turned = stockFit(stock, type).turned;
     std::vector<PlacedLabel> corners;
-    for (int p : placement.positions) {
-        if (p < 1 || p > int(stock->centres.size()))
-            throw AppError(QStringLiteral("The sheet \"%1\" has no position %2").arg(placement.sheet).arg(p));
-        corners.push_back(centredOn(stock->centres[size_t(p - 1)]));
+    for (int p : positions) {
+        if (p < 1 || p > int(stock.centres.size()))
+            throw AppError(QStringLiteral("The sheet \"%1\" has no position %2").arg(stock.name()).arg(p));
+        corners.push_back(centredOn(stock.centres[size_t(p - 1)], type, turned, page));
     }
     if (corners.empty())
-        throw AppError(QStringLiteral("No position of the sheet \"%1\" is chosen").arg(placement.sheet));
+        throw AppError(QStringLiteral("No position of the sheet \"%1\" is chosen").arg(stock.name()));
     return corners;
+}
+
+} // namespace
+
+std::vector<PlacedLabel> labelCorners(const PrintPlacement &placement, int type, const PageFrame &page)
+{
+    if (placement.where == PrintWhere::Sheet) {
+        const Stock *stock = sheetStock(placement.sheet);
+        if (!stock)
+            throw AppError(QStringLiteral("There is no label sheet \"%1\"").arg(placement.sheet));
+        return sheetCorners(*stock, placement.positions, type, page);
+    }
+    const bool turned = turnedOnPaper(type, page.paperMm);
+    const QPointF paperCentre(page.paperMm.width() / 2, page.paperMm.height() / 2);
+    // A cover turned to fit the paper goes on its centre.
+    if (placement.where == PrintWhere::PaperCentre || turned)
+        return {centredOn(paperCentre, type, turned, page)};
+    return {PlacedLabel{}};
 }
 
 void requirePlacementFits(const PrintPlacement &placement, int type, QSizeF paperMm)
@@ -286,16 +274,12 @@ void paintPlacedLabels(const TLabelView &label, QPainter &target, const PageFram
     }
 }
 
-QByteArray renderSheetPdf(const TLabelView &label, const SheetStock &stock, const QList<int> &positions)
+QByteArray renderSheetPdf(const TLabelView &label, const Stock &stock, const QList<int> &positions)
 {
-    PrintPlacement placement;
-    placement.where = PrintWhere::Sheet;
-    placement.sheet = QString::fromUtf16(stock.name);
-    placement.positions = positions;
     // Device pixels fine enough that no position is rounded visibly.
     constexpr int resolution = 1200;
     const PageFrame page{resolution, resolution, stock.paper, {}};
-    const std::vector<PlacedLabel> corners = labelCorners(placement, label.type, page);
+    const std::vector<PlacedLabel> corners = sheetCorners(stock, positions, label.type, page);
 
     return renderPdfPage(QPageSize(stock.paper, QPageSize::Millimeter), resolution,
                          [&](QPainter &p) { paintPlacedLabels(label, p, page, corners, PrintQuality::Sharp); });

@@ -18,27 +18,18 @@ namespace sleevo {
 
 struct TLabelView;
 
-// A sheet of ready-cut labels: its paper, the size of each sticker or insert,
-// the label type its positions take and each position's centre, millimetres
-// from the paper's top-left corner, in the order the maker numbers them.
-struct SheetStock {
-    const char16_t *name;
-    QSizeF paper;
-    QSizeF label;
-    int type;
-    std::vector<QPointF> centres;
-    bool turned = false; // the label lies a quarter turned on each position
-};
-
-const std::vector<SheetStock> &sheetStocks();
-// The stock of that name, matched exactly; none when there is no such stock.
-const SheetStock *sheetStock(const QString &name);
-// The stocks as the print dialog lists them.
-QList<SheetChoice> sheetChoices();
+// The stocks a sheet may be printed on (document/stocks.h): the library's, read
+// on first use, and the built-in ones.
+const std::vector<Stock> &sheetStocks();
+// The stock a name finds (stock names, equivalents, a unique part code); none
+// when there is no such stock or the name is an ambiguous code.
+const Stock *sheetStock(const QString &name);
+// The stocks that take a label of type, as the print dialog lists them.
+QList<SheetChoice> sheetChoices(int type);
 
 // Raises AppError, saying why, when a label of type cannot go on stock's
 // positions.
-void requireSheetFits(const SheetStock &stock, int type);
+void requireSheetFits(const Stock &stock, int type);
 
 // A placement as config.ini keeps it: "corner,pixels", "centre,sharp",
 // "sheet,sharp,1 2,NAME" (the name last, so it may hold commas).
@@ -97,6 +88,6 @@ void paintCutMarks(QPainter &painter, const PlacedLabel &placed, int type, const
 // The whole sheet page as a one-page PDF: the label drawn in vectors (as the PDF
 // export) at each of positions (from 1). Raises AppError when the label does not
 // fit the stock.
-QByteArray renderSheetPdf(const TLabelView &label, const SheetStock &stock, const QList<int> &positions);
+QByteArray renderSheetPdf(const TLabelView &label, const Stock &stock, const QList<int> &positions);
 
 } // namespace sleevo

@@ -40,7 +40,8 @@ public:
     virtual PrintPlacement placement(const QString &) { return {}; }
     // Keeps a printer's placement for every print on it from now on.
     virtual void setPlacement(const QString &, const PrintPlacement &) {}
-    // The sheet stocks the "Placement" tab lists, in the table's order.
+    // The sheet stocks that take the label printed, as the "Placement" tab lists
+    // them; reading them may take a moment the first time.
     virtual QList<SheetChoice> sheets() const { return {}; }
 };
 

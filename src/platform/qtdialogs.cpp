@@ -14,6 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -285,6 +288,120 @@ void TCalibrationTab::printPage()
     }
 }
 
+namespace {
+
+// "Avery L7676 - CD/DVD Labels (A4, 2 labels)"; a sheet known by its name alone
+// shows just that.
+QString sheetTitle(const Stock &stock)
+{
+    if (stock.part.isEmpty())
+        return stock.name();
+    QString title = stock.name();
+    if (!stock.description.isEmpty())
+        title += QStringLiteral(" - ") + stock.description;
+    return title + QStringLiteral(" (%1, %2 labels)")
+                       .arg(stock.paperName.isEmpty() ? stockPaperText(stock) : stock.paperName)
+                       .arg(stock.centres.size());
+}
+
+// Every word of search is in the stock's names, codes or description.
+bool sheetMatches(const Stock &stock, const QString &search)
+{
+    const QString text = (stock.names + stock.codes + QStringList{stock.description}).join(u' ');
+    const QStringList words = search.split(u' ', Qt::SkipEmptyParts);
+    return std::all_of(words.begin(), words.end(),
+                       [&](const QString &word) { return text.contains(word, Qt::CaseInsensitive); });
+}
+
+} // namespace
+
+TSheetDrawing::TSheetDrawing(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(120, 160);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TSheetDrawing::setStock(const Stock *stock)
+{
+    mStock = stock ? std::optional<Stock>(*stock) : std::nullopt;
+    update();
+}
+
+void TSheetDrawing::setChecked(const QList<int> &checked)
+{
+    mChecked = checked;
+    update();
+}
+
+// Millimetres to pixels, the whole paper inside the widget with a pixel spare.
+qreal TSheetDrawing::scale() const
+{
+    if (!mStock || mStock->paper.isEmpty())
+        return 1;
+    return std::min((width() - 2) / mStock->paper.width(), (height() - 2) / mStock->paper.height());
+}
+
+QPointF TSheetDrawing::origin() const
+{
+    if (!mStock)
+        return {};
+    const qreal k = scale();
+    return QPointF((width() - mStock->paper.width() * k) / 2, (height() - mStock->paper.height() * k) / 2);
+}
+
+QRectF TSheetDrawing::positionRect(int p) const
+{
+    if (!mStock || p < 1 || p > int(mStock->centres.size()))
+        return {};
+    const qreal k = scale();
+    const QPointF centre = origin() + mStock->centres[size_t(p - 1)] * k;
+    const QSizeF size = mStock->label * k;
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void TSheetDrawing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!mStock)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal k = scale();
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(origin(), mStock->paper * k));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(7, std::min(12, int(std::min(mStock->label.width(), mStock->label.height()) * k / 3))));
+    painter.setFont(font);
+    const QColor filled = palette().color(QPalette::Highlight);
+    for (int p = 1; p <= int(mStock->centres.size()); ++p) {
+        const QRectF r = positionRect(p);
+        const bool on = mChecked.contains(p);
+        painter.setPen(on ? filled.darker() : QColor(Qt::black));
+        painter.setBrush(on ? filled : QColor(Qt::white));
+        if (mStock->shape == StockShape::Rectangle)
+            painter.drawRect(r);
+        else
+            painter.drawEllipse(r);
+        if (mStock->hole > 0) {
+            const qreal hole = mStock->hole * k;
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(QRectF(r.center() - QPointF(hole / 2, hole / 2), QSizeF(hole, hole)));
+        }
+        painter.setPen(on ? palette().color(QPalette::HighlightedText) : QColor(Qt::black));
+        painter.drawText(r, Qt::AlignHCenter | Qt::AlignTop, QString::number(p));
+    }
+}
+
+void TSheetDrawing::mousePressEvent(QMouseEvent *event)
+{
+    for (int p = 1; mStock && p <= int(mStock->centres.size()); ++p) {
+        if (positionRect(p).contains(event->position()) && onClick) {
+            onClick(p);
+            return;
+        }
+    }
+}
+
 TPlacementTab::TPlacementTab(TPrintCalibration &calibration, QWidget *parent)
     : QWidget(parent), mCalibration(calibration), mSheets(calibration.sheets())
 {
@@ -296,16 +413,34 @@ TPlacementTab::TPlacementTab(TPrintCalibration &calibration, QWidget *parent)
     CornerButton = new QRadioButton(QStringLiteral("Printable-area corner"), where);
     CentreButton = new QRadioButton(QStringLiteral("Centre of the paper"), where);
     SheetButton = new QRadioButton(QStringLiteral("Label sheet"), where);
+    SheetSearchEdit = new QLineEdit(where);
+    SheetSearchEdit->setPlaceholderText(QStringLiteral("Find a sheet: brand, code or description"));
+    SheetSearchEdit->setClearButtonEnabled(true);
     SheetComboBox = new QComboBox(where);
-    for (const SheetChoice &sheet : std::as_const(mSheets))
-        SheetComboBox->addItem(sheet.name);
+    SheetComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    SheetComboBox->setMinimumContentsLength(30);
+    SheetWarningLabel = new QLabel(where);
+    SheetWarningLabel->setWordWrap(true);
+    SheetWarningLabel->hide();
+    SheetDrawing = new TSheetDrawing(where);
     mPositions = new QWidget(where);
-    new QHBoxLayout(mPositions);
+    new QGridLayout(mPositions);
     mPositions->layout()->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : {static_cast<QWidget *>(CornerButton), static_cast<QWidget *>(CentreButton),
-                       static_cast<QWidget *>(SheetButton), static_cast<QWidget *>(SheetComboBox), mPositions})
+    // The sheet's drawing beside its list, so the dialog grows no taller than it must.
+    auto *choice = new QVBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(SheetSearchEdit), static_cast<QWidget *>(SheetComboBox),
+                       static_cast<QWidget *>(SheetWarningLabel), mPositions})
+        choice->addWidget(w);
+    choice->addStretch();
+    auto *sheet = new QHBoxLayout;
+    sheet->addLayout(choice, 1);
+    sheet->addWidget(SheetDrawing, 0, Qt::AlignTop);
+    for (QWidget *w : {CornerButton, CentreButton, SheetButton})
         whereLayout->addWidget(w);
+    whereLayout->addLayout(sheet);
     SheetButton->setEnabled(!mSheets.isEmpty());
+    for (int i = 0; i < mSheets.size(); ++i)
+        SheetComboBox->addItem(sheetTitle(mSheets[i].stock), i);
 
     auto *quality = new QGroupBox(QStringLiteral("Quality"), this);
     auto *qualityLayout = new QVBoxLayout(quality);
@@ -331,6 +466,13 @@ TPlacementTab::TPlacementTab(TPrintCalibration &calibration, QWidget *parent)
         showPositions({1});
         keep();
     });
+    connect(SheetSearchEdit, &QLineEdit::textChanged, this, &TPlacementTab::showMatches);
+    // Choosing a position on the drawing chooses the sheet too.
+    SheetDrawing->onClick = [this](int p) {
+        if (p >= 1 && p <= PositionBoxes.size())
+            PositionBoxes[p - 1]->toggle();
+        SheetButton->setChecked(true);
+    };
     showPlacement({});
 }
 
@@ -338,6 +480,12 @@ void TPlacementTab::setPrinter(const QString &name)
 {
     mPrinter = name;
     showPlacement(mCalibration.placement(name));
+}
+
+const SheetChoice *TPlacementTab::shownSheet() const
+{
+    const int i = SheetComboBox->currentData().toInt();
+    return SheetComboBox->currentIndex() >= 0 && i >= 0 && i < mSheets.size() ? &mSheets[i] : nullptr;
 }
 
 void TPlacementTab::showPlacement(const PrintPlacement &placement)
@@ -348,25 +496,57 @@ void TPlacementTab::showPlacement(const PrintPlacement &placement)
      : placement.where == PrintWhere::PaperCentre ? CentreButton
                                                   : CornerButton)
         ->setChecked(true);
+    // The kept sheet is found by any of its names, among all the sheets listed.
+    SheetSearchEdit->clear();
     int sheet = 0;
     for (qsizetype i = 0; i < mSheets.size(); ++i) {
-        if (mSheets[i].name == placement.sheet)
+        if (mSheets[i].stock.names.contains(placement.sheet, Qt::CaseInsensitive))
             sheet = int(i);
     }
-    SheetComboBox->setCurrentIndex(mSheets.isEmpty() ? -1 : sheet);
+    SheetComboBox->setCurrentIndex(mSheets.isEmpty() ? -1 : SheetComboBox->findData(sheet));
     showPositions(placement.where == PrintWhere::Sheet ? placement.positions : QList<int>{1});
     (placement.quality == PrintQuality::Sharp ? SharpButton : PixelsButton)->setChecked(true);
     MarksCheckBox->setChecked(placement.marks);
     mShowing = false;
 }
 
-// A box per position of the stock shown, those given checked.
+// The sheets whose names or description hold every word of search; the one
+// shown stays when it is among them. With none, the list stays as it was.
+void TPlacementTab::showMatches(const QString &search)
+{
+    const SheetChoice *current = shownSheet();
+    QList<int> matches;
+    for (int i = 0; i < mSheets.size(); ++i) {
+        if (sheetMatches(mSheets[i].stock, search))
+            matches << i;
+    }
+    SheetSearchEdit->setStyleSheet(matches.isEmpty() ? QStringLiteral("color: #b00000") : QString());
+    if (matches.isEmpty())
+        return;
+    const int kept = current && matches.contains(int(current - mSheets.data())) ? int(current - mSheets.data()) : -1;
+    {
+        const bool showing = mShowing;
+        mShowing = true;
+        SheetComboBox->clear();
+        for (int i : std::as_const(matches))
+            SheetComboBox->addItem(sheetTitle(mSheets[i].stock), i);
+        SheetComboBox->setCurrentIndex(kept >= 0 ? SheetComboBox->findData(kept) : 0);
+        mShowing = showing;
+    }
+    if (kept < 0) {
+        showPositions({1});
+        keep();
+    }
+}
+
+// A box per position of the stock shown, those given checked, and the drawing.
 void TPlacementTab::showPositions(const QList<int> &checked)
 {
     qDeleteAll(PositionBoxes);
     PositionBoxes.clear();
-    const int sheet = SheetComboBox->currentIndex();
-    const int count = sheet >= 0 && sheet < mSheets.size() ? mSheets[sheet].positions : 0;
+    const SheetChoice *sheet = shownSheet();
+    const int count = sheet ? int(sheet->stock.centres.size()) : 0;
+    auto *grid = static_cast<QGridLayout *>(mPositions->layout());
     for (int p = 1; p <= count; ++p) {
         auto *box = new QCheckBox(QString::number(p), mPositions);
         box->setChecked(checked.contains(p));
@@ -376,13 +556,28 @@ void TPlacementTab::showPositions(const QList<int> &checked)
                 box->setChecked(true);
                 return;
             }
+            showSheetDrawing();
             keep();
         });
-        mPositions->layout()->addWidget(box);
+        grid->addWidget(box, (p - 1) / 4, (p - 1) % 4);
         PositionBoxes << box;
     }
     if (!PositionBoxes.isEmpty() && shown().positions.isEmpty())
         PositionBoxes.first()->setChecked(true);
+    SheetWarningLabel->setText(sheet ? sheet->warnings.join(u'\n') : QString());
+    SheetWarningLabel->setVisible(sheet && !sheet->warnings.isEmpty());
+    SheetDrawing->setStock(sheet ? &sheet->stock : nullptr);
+    showSheetDrawing();
+}
+
+void TPlacementTab::showSheetDrawing()
+{
+    QList<int> checked;
+    for (qsizetype i = 0; i < PositionBoxes.size(); ++i) {
+        if (PositionBoxes[i]->isChecked())
+            checked << int(i + 1);
+    }
+    SheetDrawing->setChecked(checked);
 }
 
 PrintPlacement TPlacementTab::shown() const
@@ -394,7 +589,8 @@ PrintPlacement TPlacementTab::shown() const
     placement.quality = SharpButton->isChecked() ? PrintQuality::Sharp : PrintQuality::ScreenPixels;
     placement.marks = MarksCheckBox->isChecked();
     if (placement.where == PrintWhere::Sheet) {
-        placement.sheet = SheetComboBox->currentText();
+        if (const SheetChoice *sheet = shownSheet())
+            placement.sheet = sheet->name();
         for (qsizetype i = 0; i < PositionBoxes.size(); ++i) {
             if (PositionBoxes[i]->isChecked())
                 placement.positions << int(i + 1);

@@ -5,11 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QPrinter>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <QWidget>
 
 namespace sleevo {
@@ -35,10 +39,35 @@ private:
     bool mShowing = false;
 };
 
+// A small drawing of a label sheet: the paper, each position's label outlined
+// and numbered, the checked ones filled. A click on a position toggles it.
+class TSheetDrawing : public QWidget {
+public:
+    explicit TSheetDrawing(QWidget *parent = nullptr);
+    void setStock(const Stock *stock);
+    void setChecked(const QList<int> &checked);
+    // Where position p (from 1) is drawn, in the widget's pixels.
+    QRectF positionRect(int p) const;
+    // Told the position (from 1) a click fell on.
+    std::function<void(int)> onClick;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    qreal scale() const;
+    QPointF origin() const;
+
+    std::optional<Stock> mStock;
+    QList<int> mChecked;
+};
+
 // The print dialog's "Placement" tab: where the shown printer puts the label
 // (the printable area's corner, the centre of the paper, or positions of a
 // label sheet, at least one of them) and how sharply it draws it, kept as they
-// change.
+// change. The sheets listed are those that take the label printed; a search
+// field narrows them by brand, code and description.
 class TPlacementTab : public QWidget {
 public:
     explicit TPlacementTab(TPrintCalibration &calibration, QWidget *parent = nullptr);
@@ -47,7 +76,10 @@ public:
     QRadioButton *CornerButton = nullptr;
     QRadioButton *CentreButton = nullptr;
     QRadioButton *SheetButton = nullptr;
+    QLineEdit *SheetSearchEdit = nullptr;
     QComboBox *SheetComboBox = nullptr;
+    QLabel *SheetWarningLabel = nullptr; // what may spoil a sheet of the stock shown
+    TSheetDrawing *SheetDrawing = nullptr;
     QList<QCheckBox *> PositionBoxes; // "1", "2", … of the stock shown
     QRadioButton *PixelsButton = nullptr;
     QRadioButton *SharpButton = nullptr;
@@ -55,8 +87,11 @@ public:
 
 private:
     PrintPlacement shown() const;
+    const SheetChoice *shownSheet() const;
     void showPlacement(const PrintPlacement &placement);
     void showPositions(const QList<int> &checked);
+    void showMatches(const QString &search);
+    void showSheetDrawing();
     void keep();
 
     TPrintCalibration &mCalibration;

@@ -177,7 +177,7 @@ void TPrinterOffsets::setPlacement(const QString &printer, const PrintPlacement 
 
 QList<SheetChoice> TPrinterOffsets::sheets() const
 {
-    return sheetChoices();
+    return sheetChoices(mLabelType());
 }
 
 void TPrinterOffsets::printCalibrationPage(QPaintDevice &printer, PrintOffset offset, const PrintPlacement &placement)

@@ -21,7 +21,7 @@ struct ExportRun {
     int status = -1;
     QString out, err;
 };
-ExportRun runExport(const QStringList &args, const QString &folder = {})
+ExportRun runExport(const QStringList &args, const QString &folder = {}, const QMap<QString, QString> &more = {})
 {
     QProcess p;
     if (!folder.isEmpty())
@@ -29,6 +29,8 @@ ExportRun runExport(const QStringList &args, const QString &folder = {})
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it must need no display of its own accord
     env.remove(QStringLiteral("DISPLAY"));
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(SLEEVO_EXPORT_PROGRAM), args);
     p.waitForFinished(120000);
@@ -504,7 +506,100 @@ TEST_F(BatchExportTest, SheetPageWithTheLabelAtItsPositions)
 
     const ExportRun list = runExport({"--list-sheets"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_TRUE(list.out.contains(sheet + "\t215.9 x 279.4 mm paper")) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("Avery 5931-Disc\tCD/DVD Labels (Disc Labels)\tUS-Letter (215.9 x 279.4 mm)\t"
+                                  "117.5 mm disc, 41.3 mm hole\t2 positions\t"))
+        << list.out.toStdString();
+}
+
+// Sheets by the names people use, from a library and the user's own stocks
+// made here: the code in any case, brand and code, an equivalent's and an
+// alias's code, the warnings of a stock that may spoil a sheet; an ambiguous
+// code and an unknown one are usage errors.
+TEST_F(BatchExportTest, SheetsByTheirNamesFromTheLibraryAndTheUsersOwn)
+{
+    const QString templates = path("data/libglabels-3.0/templates");
+    const QString mine = path("config/sleevo/stocks");
+    QDir().mkpath(templates);
+    QDir().mkpath(mine);
+    writeFile(templates + "/makers.xml", R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Avery" part="L7676" size="A4" _description="CD/DVD Labels">
+    <Label-cd id="0" radius="58.5mm" hole="8.8mm"><Layout nx="1" ny="2" x0="46.5mm" y0="22mm" dy="137mm"/></Label-cd>
+  </Template>
+  <Template brand="Avery" part="J8676" equiv="L7676"/>
+  <Template brand="Herma" part="5079" size="A4">
+    <Label-cd id="0" radius="58.5mm" hole="8.5mm"><Layout nx="1" ny="1" x0="46.5mm" y0="22mm"/></Label-cd>
+  </Template>
+  <Template brand="Zweckform" part="5079" size="A4">
+    <Label-cd id="0" radius="58.5mm" hole="8.5mm"><Layout nx="1" ny="1" x0="46.5mm" y0="22mm"/></Label-cd>
+  </Template>
+  <Template brand="Maker" part="Small" size="A4">
+    <Label-cd id="0" radius="56.5mm" hole="20.6mm"><Layout nx="1" ny="1" x0="10mm" y0="10mm"/></Label-cd>
+  </Template>
+  <Template brand="Maker" part="Broken" size="A4">
+    <Label-cd id="0" radius="-3mm" hole="20.6mm"><Layout nx="1" ny="1"/></Label-cd>
+  </Template>
+</Glabels-templates>
+)");
+    writeFile(mine + "/mine.xml", R"(<Glabels-templates>
+  <Template brand="Mine" part="M1" size="US-Letter">
+    <Label-round id="0" radius="59mm"><Layout nx="1" ny="1" x0="50mm" y0="50mm"/></Label-round>
+    <Alias brand="Other" part="OT-1"/>
+  </Template>
+</Glabels-templates>
+)");
+    const QMap<QString, QString> env{{"XDG_DATA_DIRS", path("data")}, {"XDG_CONFIG_HOME", path("config")}};
+    const QString png = writeFile(path("photo.png"), encodeWithQt(photoLike(40, 30), "PNG"));
+    const QString disc = label("disc.lbl", richLabelText(0, png, 1));
+    const struct {
+        const char *name;
+        QString sheet;
+        int status;
+        const char *said; // on standard error
+        const char *paper; // the PDF's page
+    } cases[] = {
+        {"code, any case", "l7676", 0, "", "595 x 842"},
+        {"brand and code", "Avery L7676", 0, "", "595 x 842"},
+        {"an equivalent's code", "j8676", 0, "", "595 x 842"},
+        {"an alias's code", "ot-1", 0, "", "612 x 792"},
+        {"a stock to warn of", "maker small", 0, "disc.lbl: Its labels' hole is 41.2 mm across, larger than the label's 15 mm", "595 x 842"},
+        {"ambiguous", "5079", 2, "\"5079\" is the code of several label sheets: \"Herma 5079\", \"Zweckform 5079\"", nullptr},
+        {"unknown", "L9999", 2, "there is no label sheet \"L9999\"", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("sheet.pdf"));
+        const ExportRun run = runExport({"--sheet", c.sheet, disc, path("sheet.pdf")}, {}, env);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("makers.xml:16: Maker Broken: radius \"-3mm\" is not a length; skipped"))
+            << "the library's warnings: " << run.err.toStdString();
+        EXPECT_EQ(QFile::exists(path("sheet.pdf")), c.paper != nullptr);
+        if (c.paper)
+            EXPECT_TRUE(toolOutput("pdfinfo", {path("sheet.pdf")}).contains(QRegularExpression(QString("Page size: +") + c.paper)));
+    }
+
+    const ExportRun list = runExport({"--list-sheets"}, {}, env);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_TRUE(list.out.startsWith("Mine M1\t\tUS-Letter (215.9 x 279.4 mm)\t118 mm disc\t1 positions\t" + mine
+                                    + "/mine.xml:2\talso Other OT-1\n"))
+        << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("Avery L7676\tCD/DVD Labels\tA4 (210 x 297 mm)\t117 mm disc, 17.6 mm hole\t2 positions\t"
+                                  + templates + "/makers.xml:3\talso Avery J8676, A4 2 disc labels 117 mm (L7676)\n"))
+        << list.out.toStdString();
+    EXPECT_EQ(list.out.count('\n'), 8) << "five stocks read, three built in";
+    EXPECT_TRUE(list.err.contains("8 label sheets take Sleevo's labels, of 7 templates read from 2 files"))
+        << list.err.toStdString();
+
+    // Without any library the built-in sheets serve.
+    const QMap<QString, QString> none{{"XDG_DATA_DIRS", path("nowhere")}, {"XDG_CONFIG_HOME", path("nowhere")}};
+    const ExportRun builtIn = runExport({"--sheet", "L7676", disc, path("builtin.pdf")}, {}, none);
+    EXPECT_EQ(builtIn.status, 0) << builtIn.err.toStdString();
+    EXPECT_TRUE(builtIn.err.endsWith("disc.lbl: Its labels' hole is 17.6 mm across, larger than the label's 15 mm: the middle "
+                                     "of the label prints on the backing\n"))
+        << "the built-in row's own warning, and no other: " << builtIn.err.toStdString();
+    EXPECT_EQ(builtIn.err.count('\n'), 1);
+    EXPECT_EQ(runExport({"--list-sheets"}, {}, none).out.count('\n'), 4);
 }
 
 } // namespace sleevo::test

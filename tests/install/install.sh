@@ -78,4 +78,6 @@ for library in libtag1v5 libwebp7 libheif1 libtiff6 libjxl0.7 libqt6svg6; do
     echo "$depends" | grep -q "$library" || { echo "the modules' $library is not a dependency"; exit 1; }
 done
 if echo "$depends" | grep -q -- '-dev'; then echo "depends on a development package"; exit 1; fi
+# The label-template library is recommended, not required: the built-in sheets serve without it.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "glabels-data" ] || { echo "the template library is not recommended"; exit 1; }
 echo "installed tree, desktop files and package are in order"

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QImageReader>
 #include <QRadioButton>
+#include <QTest>
 #include <climits>
 #include <optional>
 
@@ -101,7 +102,8 @@ struct MemoryCalibration : TPrintCalibration {
     }
     PrintPlacement placement(const QString &printer) override { return placements.value(printer); }
     void setPlacement(const QString &printer, const PrintPlacement &placement) override { placements[printer] = placement; }
-    QList<SheetChoice> sheets() const override { return sheetChoices(); }
+    QList<SheetChoice> sheets() const override { return sheetChoices(type); }
+    int type = ltStandard; // the label printed
     QMap<QString, PrintPlacement> placements;
     QList<PrintPlacement> pagePlacements;
     QMap<QString, PrintOffset> offsets;
@@ -864,6 +866,16 @@ QPointF mmToPixels(QPointF mm, int dpiX, int dpiY)
     return {mm.x() * dpiX / 25.4, mm.y() * dpiY / 25.4};
 }
 
+// The label type a stock takes.
+int takenType(const Stock &stock)
+{
+    for (int type = 0; type < kLabelTypeCount; ++type) {
+        if (stockFit(stock, type).fits)
+            return type;
+    }
+    return -1;
+}
+
 PrintPlacement onSheet(const QString &sheet, QList<int> positions, PrintQuality quality = PrintQuality::ScreenPixels)
 {
     PrintPlacement p;
@@ -932,11 +944,11 @@ protected:
 TEST_F(PlacementTest, LabelCentreOnEveryPositionOfEveryStock)
 {
     const PrintOffset offset{15, -7};
-    for (const SheetStock &stock : sheetStocks()) {
-        const QString name = QString::fromUtf16(stock.name);
+    for (const Stock &stock : builtInStocks()) {
+        const QString name = stock.name();
         SCOPED_TRACE(name.toStdString());
-        inkLabel(stock.type);
-        turned = stock.turned;
+        inkLabel(takenType(stock));
+        turned = stockFit(stock, takenType(stock)).turned;
         // Odd and even positions on pages of their own: jewel-case inserts meet.
         for (const PrintQuality quality : {PrintQuality::ScreenPixels, PrintQuality::Sharp}) {
             for (const int parity : {1, 0}) {
@@ -988,6 +1000,71 @@ TEST_F(PlacementTest, LabelCentreOnEveryPositionOfEveryStock)
 }
 
 // A disc tray: the label on the centre of the paper, whatever its size.
+// Every disc template of the installed label-template library, on the whole
+// sheet as sleevo-export writes it: each label's centre on the page is the
+// centre its layout gives the position, within 0.1 mm. A label's centre is
+// measured by the middle of its white hole amid the ink, less where the hole
+// lies in a label printed alone at a known point.
+TEST_F(PlacementTest, EveryDiscTemplateOfTheInstalledLibrary)
+{
+    const QString folder = "/usr/share/libglabels-3.0/templates";
+    if (!QFileInfo(folder).isDir())
+        GTEST_SKIP() << "no label-template library in " << folder.toStdString() << " (Debian package glabels-data)";
+    const StockLibrary library = readStockLibrary({folder});
+    constexpr int ppi = 100;
+    constexpr double pixelsPerMm = ppi / 25.4;
+    // The sheet's page with the label at every position.
+    const auto sheetPage = [&](const TLabelView &view, const Stock &stock) {
+        QList<int> all;
+        for (int p = 1; p <= int(stock.centres.size()); ++p)
+            all << p;
+        writeFile(path("sheet.pdf"), renderSheetPdf(view, stock, all));
+        return rasterise(path("sheet.pdf"), ppi, path("sheet")).convertToFormat(QImage::Format_Grayscale8);
+    };
+    // The middle of the white within a few millimetres of a point, in mm.
+    const auto holeCentre = [&](const QImage &page, QPointF mm, double around) {
+        const QPointF expected = mm * pixelsPerMm;
+        double sx = 0, sy = 0, sw = 0;
+        for (int y = int(expected.y() - around); y <= int(expected.y() + around); ++y) {
+            for (int x = int(expected.x() - around); x <= int(expected.x() + around); ++x) {
+                const QPointF at(x + 0.5, y + 0.5);
+                if (!page.rect().contains(x, y) || QLineF(at, expected).length() > around)
+                    continue;
+                const double white = page.constScanLine(y)[x];
+                sx += at.x() * white, sy += at.y() * white, sw += white;
+            }
+        }
+        return sw > 0 ? QPointF(sx / sw, sy / sw) / pixelsPerMm : QPointF(-1000, -1000);
+    };
+    int checked = 0;
+    for (const int type : {int(ltStandard), int(ltMiniDisk)}) {
+        inkLabel(type);
+        const TLabelView view = form->labelView();
+        const double around = (labelTypeInfo(type).holeSize / 200.0 + 3) * pixelsPerMm;
+        Stock alone;
+        alone.shape = StockShape::Disc;
+        alone.label = QSizeF(labelTypeInfo(type).size / 100.0, labelTypeInfo(type).size / 100.0);
+        alone.paper = QSizeF(150, 150);
+        alone.centres = {{75, 75}};
+        const QPointF holeSkew = holeCentre(sheetPage(view, alone), {75, 75}, around) - QPointF(75, 75);
+        for (const Stock &stock : library.stocks) {
+            if (stock.source == "built in" || !stockFit(stock, type).fits)
+                continue;
+            SCOPED_TRACE(stock.name().toStdString() + " from " + stock.source.toStdString());
+            const QImage page = sheetPage(view, stock);
+            for (int p = 1; p <= int(stock.centres.size()); ++p) {
+                SCOPED_TRACE(p);
+                const QPointF mm = stock.centres[size_t(p - 1)];
+                const QPointF centre = holeCentre(page, mm, around) - holeSkew;
+                EXPECT_NEAR(centre.x(), mm.x(), 0.1);
+                EXPECT_NEAR(centre.y(), mm.y(), 0.1);
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80) << "disc templates checked";
+}
+
 TEST_F(PlacementTest, CentreOfThePaper)
 {
     inkLabel(ltStandard);
@@ -1140,7 +1217,7 @@ TEST_F(PlacementTest, SheetPositionsShareThePicturesStrips)
             photo.setPixel(x, y, qRgb(x % 251, y % 241, (x + y) % 239));
     loadPicture(photo);
     form->StretchRadioGroup->setItemIndex(1);
-    const SheetStock &stock = sheetStocks()[0];
+    const Stock &stock = builtInStocks()[0];
     QSet<QString> objects[2];
     int drawn[2] = {};
     for (int n = 1; n <= 2; ++n) {
@@ -1203,20 +1280,20 @@ TEST_F(PlacementTest, ATypeTheSheetDoesNotTakePrintsNothing)
     QImage page(3000, 3000, QImage::Format_RGB32);
     page.fill(Qt::gray);
     print(&page, onSheet("A4 2 disc labels 117 mm (L7676)", {1}));
-    EXPECT_EQ(dialogs->calls.last(), "error: A \"Jewel Case\" label does not fit the sheet \"A4 2 disc labels 117 mm "
-                                     "(L7676)\": its positions take \"Standard\" labels.");
+    EXPECT_EQ(dialogs->calls.last(),
+              "error: A \"Jewel Case\" label does not fit the sheet \"Avery L7676\": its positions take \"Standard\" labels.");
     EXPECT_EQ(page.pixelColor(1000, 1000), QColor(Qt::gray)) << "nothing printed";
 }
 
 // The calibration page at each chosen position of a sheet.
 TEST_F(PlacementTest, CalibrationPageAtEachPosition)
 {
-    const SheetStock &stock = sheetStocks()[0];
+    const Stock &stock = builtInStocks()[0];
     QImage page(qRound(210 / 25.4 * 300), qRound(297 / 25.4 * 300), QImage::Format_RGB32);
     page.fill(Qt::white);
     page.setDotsPerMeterX(qRound(300 / 0.0254));
     page.setDotsPerMeterY(qRound(300 / 0.0254));
-    state(form).PrinterOffsets.printCalibrationPage(page, {}, onSheet(QString::fromUtf16(stock.name), {1, 2}));
+    state(form).PrinterOffsets.printCalibrationPage(page, {}, onSheet(stock.name(), {1, 2}));
     // The darkest pixel next to a point: the cross's lines are thin.
     const auto darkest = [&](QPoint at) {
         int gray = 255;
@@ -1292,11 +1369,53 @@ TEST_F(OutputTest, PlacementsKeptPerPrinterAfterTodaysSections)
     EXPECT_TRUE(state(form).PrinterOffsets.placement("Disc printer") == PrintPlacement{});
 }
 
+// Typing a code narrows the sheets to those that hold it; the drawing shows the
+// chosen sheet's positions, the checked ones filled, and a click on one checks
+// or unchecks it as its box does. A search that finds nothing changes nothing.
+TEST(PlacementTab, SearchAndTheSheetDrawing)
+{
+    MemoryCalibration calibration;
+    TPlacementTab tab(calibration);
+    tab.setPrinter("Disc printer");
+    const int all = tab.SheetComboBox->count();
+    QTest::keyClicks(tab.SheetSearchEdit, "7676");
+    const int found = tab.SheetComboBox->findText("Avery L7676", Qt::MatchStartsWith);
+    ASSERT_GE(found, 0);
+    EXPECT_LT(tab.SheetComboBox->count(), all);
+    tab.SheetComboBox->setCurrentIndex(found);
+    ASSERT_EQ(tab.PositionBoxes.size(), 2);
+    // Its stickers' hole (17.6 mm) is larger than the 120 mm disc's.
+    EXPECT_FALSE(tab.SheetWarningLabel->isHidden());
+    EXPECT_TRUE(tab.SheetWarningLabel->text().startsWith("Its labels' hole is 17.6 mm across, larger than the label's 15 mm"))
+        << tab.SheetWarningLabel->text().toStdString();
+
+    tab.SheetDrawing->resize(tab.SheetDrawing->size());
+    QTest::mouseClick(tab.SheetDrawing, Qt::LeftButton, {}, tab.SheetDrawing->positionRect(2).center().toPoint());
+    EXPECT_TRUE(tab.SheetButton->isChecked()) << "a position chosen chooses the sheet";
+    QTest::mouseClick(tab.SheetDrawing, Qt::LeftButton, {}, tab.SheetDrawing->positionRect(1).center().toPoint());
+    EXPECT_TRUE(!tab.PositionBoxes[0]->isChecked() && tab.PositionBoxes[1]->isChecked());
+    EXPECT_TRUE(calibration.placements["Disc printer"] == onSheet("Avery L7676", {2}));
+
+    // Inside each label's ring, beside its number: filled when checked.
+    const QImage drawn = tab.SheetDrawing->grab().toImage();
+    const auto ring = [&](int p) {
+        const QRectF r = tab.SheetDrawing->positionRect(p);
+        return drawn.pixelColor((r.center() + QPointF(r.width() * 0.35, 0)).toPoint());
+    };
+    EXPECT_EQ(ring(1), QColor(Qt::white));
+    EXPECT_EQ(ring(2), tab.SheetDrawing->palette().color(QPalette::Highlight));
+
+    QTest::keyClicks(tab.SheetSearchEdit, "no such sheet");
+    EXPECT_TRUE(tab.SheetComboBox->currentText().startsWith("Avery L7676"));
+    EXPECT_TRUE(calibration.placements["Disc printer"] == onSheet("Avery L7676", {2}));
+}
+
 TEST(PlacementTab, ShowsAndKeepsThePlacementOfThePrinterShown)
 {
     MemoryCalibration calibration;
     const QString mini = "A4 6 mini disc labels 78 mm";
     calibration.placements["Disc printer"] = onSheet(mini, {2, 5}, PrintQuality::Sharp);
+    calibration.type = ltMiniDisk;
     TPlacementTab tab(calibration);
     EXPECT_EQ(tab.windowTitle(), "Placement");
     EXPECT_EQ(tab.CornerButton->text(), "Printable-area corner");
@@ -1304,7 +1423,7 @@ TEST(PlacementTab, ShowsAndKeepsThePlacementOfThePrinterShown)
     EXPECT_EQ(tab.SheetButton->text(), "Label sheet");
     EXPECT_EQ(tab.PixelsButton->text(), "Screen pixels");
     EXPECT_EQ(tab.SharpButton->text(), "Sharp");
-    EXPECT_EQ(tab.SheetComboBox->count(), int(sheetStocks().size()));
+    EXPECT_EQ(tab.SheetComboBox->count(), int(sheetChoices(ltMiniDisk).size()));
 
     tab.setPrinter("Disc printer");
     EXPECT_TRUE(tab.SheetButton->isChecked());
