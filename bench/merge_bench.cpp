@@ -124,9 +124,9 @@ QByteArray peerDocument(const QString &label, const QString &picture, const QStr
 // The A4 stock of two standard discs.
 QString a4DiscSheet()
 {
-    for (const SheetStock &stock : sheetStocks()) {
-        if (stock.type == 0 && stock.centres.size() == 2 && qRound(stock.paper.width()) == 210)
-            return QString::fromUtf16(stock.name);
+    for (const Stock &stock : sheetStocks()) {
+        if (stockFit(stock, 0).fits && stock.centres.size() == 2 && qRound(stock.paper.width()) == 210)
+            return stock.name();
     }
     return {};
 }

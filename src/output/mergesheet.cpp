@@ -12,7 +12,7 @@
 
 namespace sleevo {
 
-QByteArray renderMergedSheetPdf(const SheetStock &stock, const QList<int> &positions, int rows,
+QByteArray renderMergedSheetPdf(const Stock &stock, const QList<int> &positions, int rows,
                                 const std::function<TLabelView(int row)> &labelOf)
 {
     const int perSheet = int(positions.size());
@@ -22,7 +22,7 @@ QByteArray renderMergedSheetPdf(const SheetStock &stock, const QList<int> &posit
     const PageFrame page{resolution, resolution, stock.paper, {}};
     PrintPlacement placement;
     placement.where = PrintWhere::Sheet;
-    placement.sheet = QString::fromUtf16(stock.name);
+    placement.sheet = stock.name();
     placement.positions = positions;
 
     // The first label sets the type every row shares, and where the positions lie.

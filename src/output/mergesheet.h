@@ -9,7 +9,7 @@
 
 namespace sleevo {
 
-struct SheetStock;
+struct Stock;
 struct TLabelView;
 
 // The rows' labels (labelOf gives row i's, asked once each, in order) on stock
@@ -17,7 +17,7 @@ struct TLabelView;
 // one label: as many pages as the rows take, in one PDF. A background shared
 // by the rows is held once. Raises AppError when the label does not fit the
 // stock.
-QByteArray renderMergedSheetPdf(const SheetStock &stock, const QList<int> &positions, int rows,
+QByteArray renderMergedSheetPdf(const Stock &stock, const QList<int> &positions, int rows,
                                 const std::function<TLabelView(int row)> &labelOf);
 
 } // namespace sleevo

@@ -225,9 +225,9 @@ TEST_F(MergeTest, PrintPrintsEachRowChosen)
 {
     chooseTable(table);
     QString sheet;
-    for (const SheetStock &stock : sheetStocks()) {
-        if (stock.type == 0 && stock.centres.size() == 2)
-            sheet = QString::fromUtf16(stock.name);
+    for (const Stock &stock : sheetStocks()) {
+        if (stockFit(stock, 0).fits && stock.centres.size() == 2)
+            sheet = stock.name();
     }
     ASSERT_FALSE(sheet.isEmpty());
     const auto print = [&](const QString &file, int first, int last, bool onSheet) {

@@ -611,9 +611,9 @@ namespace {
 // A stock of the standard disc with two positions or more.
 QString discSheet()
 {
-    for (const SheetStock &stock : sheetStocks()) {
-        if (stock.type == 0 && stock.centres.size() >= 2)
-            return QString::fromUtf16(stock.name);
+    for (const Stock &stock : sheetStocks()) {
+        if (stockFit(stock, 0).fits && stock.centres.size() >= 2)
+            return stock.name();
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "platform/qtdialogs.h"
 #include "support/documentfixture.h"
 #include "support/filelimits.h"
+#include "document/labelgeometry.h"
 #include "document/labeltypes.h"
 #include "surface/picture.h"
 #include "document/picturerules.h"
@@ -1043,7 +1044,7 @@ TEST_F(PlacementTest, EveryDiscTemplateOfTheInstalledLibrary)
         const double around = (labelTypeInfo(type).holeSize / 200.0 + 3) * pixelsPerMm;
         Stock alone;
         alone.shape = StockShape::Disc;
-        alone.label = QSizeF(labelTypeInfo(type).size / 100.0, labelTypeInfo(type).size / 100.0);
+        alone.label = labelSizeMm(type);
         alone.paper = QSizeF(150, 150);
         alone.centres = {{75, 75}};
         const QPointF holeSkew = holeCentre(sheetPage(view, alone), {75, 75}, around) - QPointF(75, 75);
