@@ -19,6 +19,7 @@ void TDesignHistory::reset(const TDesignStep &state)
     mZoomRun.assign(1, false);
     mCurrent = 0;
     mSaved = state;
+    mNothingSaved = false;
 }
 
 void TDesignHistory::record(const TDesignStep &state)
@@ -67,8 +68,10 @@ const TDesignStep *TDesignHistory::redo()
 
 void TDesignHistory::markSaved()
 {
-    if (!mStates.empty())
+    if (!mStates.empty()) {
         mSaved = mStates[mCurrent];
+        mNothingSaved = false;
+    }
 }
 
 // Pictures count once however many states share them, and the one on the

@@ -22,7 +22,9 @@ public:
     const TDesignStep *undo();
     const TDesignStep *redo();
     void markSaved();
-    bool isSaved(const TDesign &design) const { return design == mSaved.design; }
+    // No state is the saved one: the label shown is in no file (a recovered copy).
+    void forgetSaved() { mNothingSaved = true; }
+    bool isSaved(const TDesign &design) const { return !mNothingSaved && design == mSaved.design; }
 
     std::size_t steps() const { return mStates.empty() ? 0 : mStates.size() - 1; }
     std::size_t undoable() const { return mCurrent; }
@@ -40,6 +42,7 @@ private:
     std::vector<bool> mZoomRun; // the state ends a run of zoom changes still open
     std::size_t mCurrent = 0;
     TDesignStep mSaved;
+    bool mNothingSaved = false;
 };
 
 } // namespace sleevo

@@ -134,7 +134,14 @@ void writeLabelFile(const QString &path, const TDesign &design)
 {
     // 1.
     TProfile ini(path);
+    writeLabel(ini, design);
 
+    // 6. The file is replaced whole, or not at all.
+    ini.release();
+}
+
+void writeLabel(TProfile &ini, const TDesign &design)
+{
     // 2.
     ini.writeInteger(kType, QStringLiteral("type"), design.type);
 
@@ -174,9 +181,6 @@ void writeLabelFile(const QString &path, const TDesign &design)
         if (item.curve != TTextCurve::Straight || ini.readIntegerValue(s, kCurve).value_or(0) != 0)
             ini.writeInteger(s, kCurve, int(item.curve));
     }
-
-    // 6. The file is replaced whole, or not at all.
-    ini.release();
 }
 
 TOpenBasis freshOpenBasis(int ppi)

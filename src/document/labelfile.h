@@ -13,6 +13,8 @@
 
 namespace sleevo {
 
+class TProfile;
+
 // One entry of a label file as it stands. A key that is missing or does not parse
 // is empty here: reading it gives whatever the label holds at that moment.
 struct TLabelFileItem {
@@ -48,6 +50,8 @@ TLabelFile readLabelFile(const QString &path);
 // their values in place, everything else stays. Raises AppError "Unable to write
 // to <path>" when the system refuses.
 void writeLabelFile(const QString &path, const TDesign &design);
+// The same keys into a store the caller releases.
+void writeLabel(TProfile &ini, const TDesign &design);
 
 // What the keys a label file leaves out fall back to: the label as New leaves a
 // window, its background and where each free slot last stood.

@@ -214,7 +214,7 @@ void TProfile::load() const
         return;
     mLoaded = true;
     QFile file(mPath);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (!mPath.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const LargeBytes bytes = readAll(file);
         mFileText.reset(static_cast<char16_t *>(allocateLarge(size_t(bytes.size) * sizeof(char16_t))));
         if (!mFileText)
@@ -487,6 +487,13 @@ void TProfile::release()
     if (!mDirty)
         return;
     mDirty = false;
+    if (writeFileAtomically(mPath, contents()))
+        throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
+}
+
+QByteArray TProfile::contents() const
+{
+    load();
     QString text;
     const QString newline = mCrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     text.reserve(mFileSize + mWritten.size() + qsizetype(mLines.size()));
@@ -500,8 +507,7 @@ void TProfile::release()
             text += newline;
         }
     }
-    if (writeFileAtomically(mPath, text.toUtf8()))
-        throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
+    return text.toUtf8();
 }
 
 } // namespace sleevo

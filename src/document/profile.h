@@ -17,6 +17,7 @@ namespace sleevo {
 // characters. The file is read on first use and, when something was written,
 // saved whole on release: a new file beside it is renamed over it, so a refused
 // or interrupted save leaves the old file as it was.
+// A store on no path starts empty, for its contents alone.
 class TProfile {
 public:
     explicit TProfile(QString path);
@@ -44,6 +45,8 @@ public:
     // Saves what was written; raises AppError "Unable to write to <path>" when the
     // system refuses. The destructor saves too, ignoring failures.
     void release();
+    // The file's text as release would save it.
+    QByteArray contents() const;
 
     static constexpr int kMaxValueLength = 2047;
 
