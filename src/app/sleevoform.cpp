@@ -2,6 +2,7 @@
 
 #include "app/droptarget.h"
 #include "app/programicon.h"
+#include "app/recovery.h"
 #include "app/saveasicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
@@ -107,7 +108,10 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     fitWindowFont();
     FormCreate(this);
     ResetHistory();
-    setCommandObserver([this] { RecordDesignStep(); });
+    setCommandObserver([this] {
+        RecordDesignStep();
+        NoteRecoveryChange();
+    });
 }
 
 TSleevoForm::~TSleevoForm()
@@ -471,7 +475,7 @@ void TSleevoForm::SetModified()
 
 void TSleevoForm::UpdateCaption()
 {
-    const QString text = captionText(QCoreApplication::applicationName(), FileName, Modified);
+    const QString text = captionText(QCoreApplication::applicationName(), FileName, Modified) + RecoveryStatus();
     if (windowTitle() != text)
         setWindowTitle(text);
 }
@@ -511,10 +515,12 @@ void TSleevoForm::closeEvent(QCloseEvent *e)
         FormCloseQuery(this, query);
         canClose = query;
     });
-    if (canClose)
+    if (canClose) {
+        DiscardRecoveryCopy(); // the changes were saved or answered No
         e->accept();
-    else
+    } else {
         e->ignore();
+    }
 }
 
 void TSleevoForm::mouseReleaseEvent(QMouseEvent *e)
