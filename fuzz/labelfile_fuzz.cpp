@@ -1,8 +1,10 @@
 // Any label file read and opened through the document alone, then written back;
-// the same bytes pasted into it as the clipboard's items and as plain text.
+// the same bytes pasted into it as the clipboard's items and as plain text,
+// and checked as a recovery copy.
 
 #include "document/clipboard.h"
 #include "document/labelfile.h"
+#include "document/recovery.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -29,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         f.open(QIODevice::WriteOnly);
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
+    sleevo::checkRecoveryCopy(path);
     const sleevo::TOpenedLabel opened =
         sleevo::openLabel(path, sleevo::readLabelFile(path), 96, sleevo::freshOpenBasis(96));
     const QString again = dir.filePath(QStringLiteral("again.lbl"));

@@ -1,5 +1,6 @@
 #include "app/givenfile.h"
 #include "app/programicon.h"
+#include "app/recovery.h"
 #include "app/sleevoform.h"
 #include "platform/desktop.h"
 #include "platform/qtdialogs.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
                                  std::make_unique<sleevo::QtCursor>());
         qtDialogs->setOwner(&form);
         form.show();
+        sleevo::keepRecoveryCopies(form);
         sleevo::startWith(form, command);
         QApplication::exec();
     }

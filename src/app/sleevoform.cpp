@@ -4,6 +4,7 @@
 
 #include "app/droptarget.h"
 #include "app/programicon.h"
+#include "app/recovery.h"
 #include "app/saveasicon.h"
 #include "app/windowrules.h"
 #include "mover/mover.h"
@@ -112,7 +113,10 @@ TSleevoForm::TSleevoForm(std::unique_ptr<TDialogs> dialogs, std::unique_ptr<TDes
     fitWindowFont();
     FormCreate(this);
     ResetHistory();
-    setCommandObserver([this] { RecordDesignStep(); });
+    setCommandObserver([this] {
+        RecordDesignStep();
+        NoteRecoveryChange();
+    });
 }
 
 TSleevoForm::~TSleevoForm()
@@ -497,7 +501,7 @@ void TSleevoForm::SetModified()
 
 void TSleevoForm::UpdateCaption()
 {
-    const QString text = captionText(QCoreApplication::applicationName(), FileName, Modified);
+    const QString text = captionText(QCoreApplication::applicationName(), FileName, Modified) + RecoveryStatus();
     if (windowTitle() != text)
         setWindowTitle(text);
 }
@@ -537,10 +541,12 @@ void TSleevoForm::closeEvent(QCloseEvent *e)
         FormCloseQuery(this, query);
         canClose = query;
     });
-    if (canClose)
+    if (canClose) {
+        DiscardRecoveryCopy(); // the changes were saved or answered No
         e->accept();
-    else
+    } else {
         e->ignore();
+    }
 }
 
 void TSleevoForm::mouseReleaseEvent(QMouseEvent *e)

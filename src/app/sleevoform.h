@@ -11,6 +11,7 @@
 #include "print/calibration.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,6 +30,7 @@ struct TLabelView;
 struct TMergeTable;
 struct TMergeView;
 struct TItemFrame;
+struct TWindowRecovery;
 
 // The program's one window: the label designer. Its handlers are defined in
 // app/, one file per topic.
@@ -200,6 +202,15 @@ public:
 
     static const QString WebAddress;
 
+    // Recovery copies (app/recovery.cpp). From StartRecovery on, the window keeps
+    // a copy of its modified label in folder, timed on clock (milliseconds), and
+    // removes it once the work is saved or discarded.
+    void StartRecovery(const QString &folder, std::function<std::int64_t()> clock = {});
+    // At start: the newest copy an earlier run left, offered with "Restore label".
+    void OfferRecoveryCopy();
+    // Writes the copy now when the label is modified and the copy is behind it.
+    void WriteRecoveryCopy();
+
     // config.ini: beside the program, or in the user's settings folder where the
     // program's folder cannot be written.
     QString SettingsFile() const;
@@ -320,6 +331,10 @@ private:
     void ShowMergeNavigator();
     void setClientSize(int width, int height);
     void alignControls();
+    void NoteRecoveryChange();
+    void RecoveryTimerTimeout();
+    void DiscardRecoveryCopy();
+    QString RecoveryStatus() const;
 
     std::unique_ptr<TDialogs> mDialogs;
     std::unique_ptr<TDesktop> mDesktop;
@@ -330,6 +345,7 @@ private:
     TDesignHistory mHistory;
     // The run of undo steps the command under way belongs to (a run of nudges).
     int mStepRun = TDesignHistory::kNoRun;
+    std::unique_ptr<TWindowRecovery> mRecovery;
 };
 
 } // namespace sleevo

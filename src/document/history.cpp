@@ -38,6 +38,7 @@ void TDesignHistory::reset(const TDesignStep &state)
     mRun.assign(1, TDesignHistory::kNoRun);
     mCurrent = 0;
     mSaved = state;
+    mNothingSaved = false;
 }
 
 void TDesignHistory::record(const TDesign &design, TSelection selection, int run)
@@ -87,8 +88,10 @@ const TDesignStep *TDesignHistory::redo()
 
 void TDesignHistory::markSaved()
 {
-    if (!mStates.empty())
+    if (!mStates.empty()) {
         mSaved = mStates[mCurrent];
+        mNothingSaved = false;
+    }
 }
 
 // Pictures count once however many states share them, and the one on the

@@ -26,7 +26,9 @@ public:
     const TDesignStep *undo();
     const TDesignStep *redo();
     void markSaved();
-    bool isSaved(const TDesign &design) const { return design == mSaved.design; }
+    // No state is the saved one: the label shown is in no file (a recovered copy).
+    void forgetSaved() { mNothingSaved = true; }
+    bool isSaved(const TDesign &design) const { return !mNothingSaved && design == mSaved.design; }
 
     std::size_t steps() const { return mStates.empty() ? 0 : mStates.size() - 1; }
     std::size_t undoable() const { return mCurrent; }
@@ -44,6 +46,7 @@ private:
     std::vector<int> mRun; // the run the state ends while the run is still open
     std::size_t mCurrent = 0;
     TDesignStep mSaved;
+    bool mNothingSaved = false;
 };
 
 } // namespace sleevo

@@ -163,7 +163,14 @@ void writeLabelFile(const QString &path, const TDesign &design)
 {
     // 1.
     TProfile ini(path);
+    writeLabel(ini, design);
 
+    // 6. The file is replaced whole, or not at all.
+    ini.release();
+}
+
+void writeLabel(TProfile &ini, const TDesign &design)
+{
     // 2.
     ini.writeInteger(kType, QStringLiteral("type"), design.type);
 

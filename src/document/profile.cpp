@@ -218,7 +218,7 @@ void TProfile::load() const
     if (mInMemory) {
         decode(mBytes);
         mBytes = QByteArray(); // the text holds it now
-    } else if (QFile file(mPath); file.open(QIODevice::ReadOnly)) {
+    } else if (QFile file(mPath); !mPath.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const LargeBytes bytes = readAll(file);
         decode(QByteArrayView(bytes.data.get(), bytes.size));
     }
@@ -517,6 +517,11 @@ void TProfile::release()
     mDirty = false;
     if (!mInMemory && writeFileAtomically(mPath, text().toUtf8()))
         throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
+}
+
+QByteArray TProfile::contents() const
+{
+    return text().toUtf8();
 }
 
 } // namespace sleevo

@@ -17,6 +17,7 @@ namespace sleevo {
 // characters. The file is read on first use and, when something was written,
 // saved whole on release: a new file beside it is renamed over it, so a refused
 // or interrupted save leaves the old file as it was.
+// A store on no path starts empty, for its contents alone.
 class TProfile {
 public:
     explicit TProfile(QString path);
@@ -50,6 +51,8 @@ public:
     void release();
     // The profile's lines as release saves them.
     QString text() const;
+    // The file's text as release would save it.
+    QByteArray contents() const;
 
     static constexpr int kMaxValueLength = 2047;
 

@@ -75,6 +75,10 @@ public:
     // Returns the button pressed; closing the box answers Cancel (or No without one).
     virtual MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) = 0;
 
+    // A question titled title with the question icon and Yes/No; closing the box
+    // answers No.
+    virtual MsgButton titledQuestion(const QString &title, const QString &text, MsgButton defaultButton) = 0;
+
     // A plain notice titled with the application title and an OK button.
     virtual void notice(const QString &text) = 0;
 

@@ -63,6 +63,14 @@ MsgButton QtDialogs::question(const QString &text, bool withCancel, MsgButton de
     }
 }
 
+MsgButton QtDialogs::titledQuestion(const QString &title, const QString &text, MsgButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, mOwner);
+    box.setDefaultButton(toStandard(defaultButton));
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? MsgButton::Yes : MsgButton::No;
+}
+
 void QtDialogs::notice(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, mOwner);

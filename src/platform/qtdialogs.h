@@ -107,6 +107,7 @@ public:
     void setOwner(QWidget *owner) { mOwner = owner; }
 
     MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
+    MsgButton titledQuestion(const QString &title, const QString &text, MsgButton defaultButton) override;
     void notice(const QString &text) override;
     void error(const QString &text) override;
     bool inputQuery(const QString &title, const QString &prompt, QString &text,

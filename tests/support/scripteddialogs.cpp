@@ -46,6 +46,12 @@ MsgButton ScriptedDialogs::question(const QString &text, bool, MsgButton default
     return next(QStringLiteral("question: ") + text).button;
 }
 
+MsgButton ScriptedDialogs::titledQuestion(const QString &title, const QString &text, MsgButton defaultButton)
+{
+    lastDefaultButton = defaultButton;
+    return next(QStringLiteral("question: ") + title + QStringLiteral(" / ") + text).button;
+}
+
 void ScriptedDialogs::notice(const QString &text)
 {
     calls << QStringLiteral("notice: ") + text;

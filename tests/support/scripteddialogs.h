@@ -62,6 +62,7 @@ public:
     int lastMergeRows = 0; // the rows the print dialog was last given
 
     MsgButton question(const QString &text, bool withCancel, MsgButton defaultButton) override;
+    MsgButton titledQuestion(const QString &title, const QString &text, MsgButton defaultButton) override;
     void notice(const QString &text) override;
     void error(const QString &text) override;
     bool inputQuery(const QString &title, const QString &prompt, QString &text, int maxLength) override;
