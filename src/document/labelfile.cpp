@@ -163,13 +163,13 @@ void writeLabelFile(const QString &path, const TDesign &design)
 {
     // 1.
     TProfile ini(path);
-    writeLabel(ini, design);
+    writeLabel(ini, design, path);
 
     // 6. The file is replaced whole, or not at all.
     ini.release();
 }
 
-void writeLabel(TProfile &ini, const TDesign &design)
+void writeLabel(TProfile &ini, const TDesign &design, const QString &path)
 {
     // 2.
     ini.writeInteger(kType, QStringLiteral("type"), design.type);
@@ -193,10 +193,9 @@ void writeLabel(TProfile &ini, const TDesign &design)
     // merge ended over an older one says so.
     if (!design.mergeTable.isEmpty() || !ini.readString(kMerge, kTable, QString()).isEmpty())
         ini.writeString(kMerge, kTable,
-                        design.mergeTable.isEmpty() ? QString() : mergeTableReference(path, design.mergeTable));
-
-    // 6. The file is replaced whole, or not at all.
-    ini.release();
+                        design.mergeTable.isEmpty() ? QString()
+                        : path.isEmpty()            ? design.mergeTable
+                                                    : mergeTableReference(path, design.mergeTable));
 }
 
 void writeItemSections(TProfile &ini, const std::vector<TDesignItem> &items)

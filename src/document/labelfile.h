@@ -59,8 +59,9 @@ TLabelFile readLabelFile(const QString &path);
 // their values in place, everything else stays. Raises AppError "Unable to write
 // to <path>" when the system refuses.
 void writeLabelFile(const QString &path, const TDesign &design);
-// The same keys into a store the caller releases.
-void writeLabel(TProfile &ini, const TDesign &design);
+// The same keys into a store the caller releases; a merge table is written
+// relative to path when it can be, else (and without a path) as it stands.
+void writeLabel(TProfile &ini, const TDesign &design, const QString &path = {});
 
 // The items' part of a label file in a profile: "count" in section "textline"
 // and a numbered section for each item, written and read with the label file's

@@ -515,7 +515,7 @@ void TProfile::release()
     if (!mDirty)
         return;
     mDirty = false;
-    if (!mInMemory && writeFileAtomically(mPath, text().toUtf8()))
+    if (!mInMemory && !mPath.isEmpty() && writeFileAtomically(mPath, text().toUtf8()))
         throw AppError(QStringLiteral("Unable to write to %1").arg(mPath));
 }
 

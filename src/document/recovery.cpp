@@ -151,7 +151,7 @@ QByteArray recoveryCopyBytes(const TRecoveryHeader &header, const TDesign &desig
 {
     // Stores on no file: nothing is read, and only their text is kept.
     TProfile label{QString()};
-    writeLabel(label, design);
+    writeLabel(label, design, header.fileName);
     const QByteArray body = label.contents();
 
     TProfile head{QString()};

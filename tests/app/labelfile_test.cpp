@@ -423,7 +423,9 @@ TEST_F(LabelFileTest, CoversChosenOpenedAndSavedAsTheirType)
     EXPECT_EQ(state(form).Design.type, ltBackCard);
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), -1);
     EXPECT_EQ(form->CoverTypeButton->text(), QString::fromUtf8("Back Card ▾"));
-    EXPECT_EQ(state(form).Panel3->size(), QSize(570, 445));
+    // Wider than the workspace at 100 %: shown whole, at the zoom that fits.
+    EXPECT_LT(state(form).Panel3->zoom(), 1.0);
+    EXPECT_LE(state(form).Panel3->width(), form->Panel1->width());
     EXPECT_TRUE(state(form).Modified);
 
     // The cover shown chosen again runs nothing.

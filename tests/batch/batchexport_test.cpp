@@ -587,8 +587,8 @@ TEST_F(BatchExportTest, SheetsByTheirNamesFromTheLibraryAndTheUsersOwn)
     EXPECT_TRUE(list.out.contains("Avery L7676\tCD/DVD Labels\tA4 (210 x 297 mm)\t117 mm disc, 17.6 mm hole\t2 positions\t"
                                   + templates + "/makers.xml:3\talso Avery J8676, A4 2 disc labels 117 mm (L7676)\n"))
         << list.out.toStdString();
-    EXPECT_EQ(list.out.count('\n'), 8) << "five stocks read, three built in";
-    EXPECT_TRUE(list.err.contains("8 label sheets take Sleevo's labels, of 7 templates read from 2 files"))
+    EXPECT_EQ(list.out.count('\n'), 10) << "five stocks read, five built in";
+    EXPECT_TRUE(list.err.contains("10 label sheets take Sleevo's labels, of 7 templates read from 2 files"))
         << list.err.toStdString();
 
     // Without any library the built-in sheets serve.
@@ -599,7 +599,7 @@ TEST_F(BatchExportTest, SheetsByTheirNamesFromTheLibraryAndTheUsersOwn)
                                      "of the label prints on the backing\n"))
         << "the built-in row's own warning, and no other: " << builtIn.err.toStdString();
     EXPECT_EQ(builtIn.err.count('\n'), 1);
-    EXPECT_EQ(runExport({"--list-sheets"}, {}, none).out.count('\n'), 4);
+    EXPECT_EQ(runExport({"--list-sheets"}, {}, none).out.count('\n'), 6);
 }
 
 } // namespace sleevo::test

@@ -257,7 +257,7 @@ TEST(StockLibraryRead, FoldersEquivalentsDuplicatesAndBuiltIns)
     for (const Stock &s : library.stocks)
         names << s.name();
     EXPECT_EQ(names, QStringList({"Avery l7676", "Avery 5931-Disc", "Neato Mini", "A4 6 mini disc labels 78 mm",
-                                  "A4 2 jewel case inserts 121 x 120 mm"}));
+                                  "A4 2 jewel case inserts 121 x 120 mm", "Hama 50432-2", "Hama 50435"}));
     const Stock &mine = library.stocks[0];
     EXPECT_EQ(mine.source, user.filePath("mine.xml") + ":3");
     EXPECT_TRUE(mine.names.contains("Avery L7676X")) << "the equivalent names the first kept";

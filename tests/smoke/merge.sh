@@ -17,7 +17,7 @@ lpadmin -p "$queue" -o PageSize=A4
 
 # The A4 sheet of two disc labels, as the sleevo-export beside the program lists it.
 sheet=$("$(dirname "$1")/sleevo-export" --list-sheets \
-    | awk -F'\t' '$2 ~ /^210 x 297 mm paper, 11[0-9.]* x [0-9.]* mm labels, 2 positions/ { print $1; exit }')
+    | awk -F'\t' '$3 ~ /^A4/ && $4 ~ /^11[0-9.]* mm disc/ && $5 == "2 positions" && !found { print $1; found = 1 }')
 [ -n "$sheet" ] || { echo "no A4 sheet of two disc labels"; exit 1; }
 install -D "$1" "$work/bin/sleevo"
 printf '[placement]\n%s=sheet,sharp,1 2,%s\n' "$queue" "$sheet" >"$work/bin/config.ini"
@@ -31,10 +31,11 @@ start_program "$work/bin/sleevo" "$work/guests.lbl"
 wait_window '^Sleevo - .*guests\.lbl$'
 main=$WID; mx=$X; my=$Y; width=$WIDTH
 
-# "Merge data…", the second entry of the item list's menu.
+# "Merge data…" in the item list's menu, after Cut, Copy, Duplicate, Delete
+# (Paste is off: this display's clipboard is empty) and "Add track list…".
 xdotool mousemove --window "$WID" 600 320 click 3
 sleep 0.5
-xdotool key Down Down Return
+xdotool key Down Down Down Down Down Down Return
 wait_window '^Open$'
 xdotool type --delay 10 "$work/guests.csv"
 xdotool key Return

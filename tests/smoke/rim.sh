@@ -21,11 +21,13 @@ check_ppi() {
     screenshot "$work/straight.png"
 
     # Insert leaves the list focused with the new entry checked: its menu from
-    # the keyboard, then "Add track list…", "Straight", "Along the top".
+    # the keyboard, then Cut, Copy, Duplicate, Delete (Paste is off: this
+    # display's clipboard is empty), "Add track list…", "Merge data…",
+    # "Straight", "Along the top".
     xdotool windowfocus --sync "$main"
     xdotool key Menu
     sleep 0.5
-    xdotool key Down Down Down Return
+    xdotool key Down Down Down Down Down Down Down Down Return
     sleep 0.5
     screenshot "$work/curved.png"
 
