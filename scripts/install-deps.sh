@@ -9,7 +9,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev libpng-dev libgif-dev zlib1g-dev libuemf-dev libjpeg-turbo-progs
   libtag1-dev
-  libwebp-dev libheif-dev libtiff-dev qt6-svg-dev glabels-data webp libheif-examples
+  libwebp-dev libheif-dev libtiff-dev qt6-svg-dev libjxl-dev libavif-dev glabels-data webp libheif-examples
   libx11-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool xclip imagemagick x11-xserver-utils
