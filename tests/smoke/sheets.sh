@@ -15,7 +15,6 @@ trap 'exit 1' INT TERM HUP
 
 start_print_queue
 lpadmin -p "$queue" -o PageSize=A4
-# dpi: the queue's resolution, set by start_print_queue
 
 install -D "$1" "$work/bin/sleevo"
 export XDG_CONFIG_HOME=$work/config # no stocks of the user's own
@@ -56,13 +55,7 @@ echo "position 2 in the drawing: $before before the click, $after after"
 xdotool key Return
 WID=$main
 
-pdf=""
-for _ in $(seq 1 600); do
-    pdf=$(find "$cups/out" -name '*.pdf' | head -n 1)
-    [ -n "$pdf" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
-    sleep 0.1
-done
-[ -n "$pdf" ] || { echo "the queue wrote nothing"; grep -E '^E' "$cups/log/error_log" || true; exit 1; }
+await_pdf
 
 # The ink of the two labels, at twice the printer's resolution: 120 mm wide,
 # centred 105 mm across, from 80.5 - 60 mm to 217.5 + 60 mm down (L7676).
