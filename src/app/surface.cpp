@@ -46,8 +46,8 @@ void TSleevoForm::CoverTypeClick(QObject *Sender, int type)
 void TSleevoForm::ShowCoverType()
 {
     const bool cover = mDesign.type >= kRadioTypeCount && mDesign.type < kLabelTypeCount;
-    CoverTypeButton->setText(cover ? QString::fromUtf16(kLabelTypes[mDesign.type].caption) + QStringLiteral(" ▾")
-                                   : QStringLiteral("Covers ▾"));
+    CoverTypeButton->setText(cover ? QString::fromUtf16(kLabelTypes[mDesign.type].caption)
+                                   : QStringLiteral("Covers"));
     for (QAction *entry : CoverTypeButton->menu()->actions())
         entry->setChecked(entry->data().toInt() == mDesign.type);
 }

@@ -418,11 +418,11 @@ TEST_F(LabelFileTest, TheDocumentOpensWhatTheWindowOpens)
 // label of each opens as its type and saves it again.
 TEST_F(LabelFileTest, CoversChosenOpenedAndSavedAsTheirType)
 {
-    EXPECT_EQ(form->CoverTypeButton->text(), QString::fromUtf8("Covers ▾"));
+    EXPECT_EQ(form->CoverTypeButton->text(), QStringLiteral("Covers"));
     chooseCover(ltBackCard);
     EXPECT_EQ(state(form).Design.type, ltBackCard);
     EXPECT_EQ(form->TypeRadioGroup->itemIndex(), -1);
-    EXPECT_EQ(form->CoverTypeButton->text(), QString::fromUtf8("Back Card ▾"));
+    EXPECT_EQ(form->CoverTypeButton->text(), QStringLiteral("Back Card"));
     // Wider than the workspace at 100 %: shown whole, at the zoom that fits.
     EXPECT_LT(state(form).Panel3->zoom(), 1.0);
     EXPECT_LE(state(form).Panel3->width(), form->Panel1->width());
@@ -448,5 +448,5 @@ TEST_F(LabelFileTest, CoversChosenOpenedAndSavedAsTheirType)
     // A radio button takes the label back from a cover.
     form->TypeRadioGroup->setItemIndex(ltMiniCase);
     EXPECT_EQ(state(form).Design.type, ltMiniCase);
-    EXPECT_EQ(form->CoverTypeButton->text(), QString::fromUtf8("Covers ▾"));
+    EXPECT_EQ(form->CoverTypeButton->text(), QStringLiteral("Covers"));
 }
