@@ -10,13 +10,19 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QWidget>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    // The program's window at 96 pixels per inch.
-    window.setFixedSize(734, 588);
+    // The size startup_bench gives, the program's window in the screen's pixels
+    // (Qt scales this window by the font resolution, the program scales itself);
+    // the program's size at 96 pixels per inch when run alone.
+    const qreal ratio = app.devicePixelRatio();
+    const int width = argc > 2 ? std::atoi(argv[1]) : 734;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 588;
+    window.setFixedSize(qRound(width / ratio), qRound(height / ratio));
     window.setWindowTitle(QStringLiteral("Text"));
     auto *label = new QLabel(QStringLiteral("Sleevo  disc label designer"), &window);
     label->move(193, 7);

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <future>
@@ -127,11 +128,21 @@ TSleevoForm::~TSleevoForm()
 }
 
 // The layout is sized for Tahoma; where a wider face stands in for it, the window
-// font takes the largest size at which every caption is whole.
+// font takes the largest size at which every caption is whole. Measuring every
+// caption was a visible part of the start, and its answer changes only with the
+// fonts, the screen and the program, so it is kept for the next start.
 void TSleevoForm::fitWindowFont()
 {
     const int designed = font().pixelSize();
-    const int size = fittingPixelSize(font(), designed, designed * 3 / 4, captionsOf(this));
+    const int smallest = designed * 3 / 4;
+    const QString kept = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                         + QStringLiteral("/sleevo/caption-fit");
+    const QByteArray key = captionFitKey(this, font(), smallest);
+    int size = keptCaptionFit(kept, key);
+    if (size < 0) {
+        size = fittingPixelSize(font(), designed, smallest, captionsOf(this));
+        keepCaptionFit(kept, key, size);
+    }
     if (size == designed)
         return;
     QFont fitted = font();

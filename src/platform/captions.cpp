@@ -1,6 +1,14 @@
 #include "platform/captions.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QRawFont>
+#include <QSaveFile>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -116,6 +124,56 @@ int fittingPixelSize(QFont font, int designed, int smallest, const QList<Caption
     while (size > smallest && !fits(--size)) {
     }
     return size;
+}
+
+QByteArray captionFitKey(const QWidget *root, const QFont &font, int smallest)
+{
+    QByteArray signature;
+    QDataStream out(&signature, QIODevice::WriteOnly);
+    const QFontInfo face(font);
+    // The header table carries the face's revision and checksum: a new version
+    // of a font under the same name is a new key.
+    out << 1 << face.family() << face.styleName() << font.pixelSize() << smallest
+        << QRawFont::fromFont(font).fontTable("head") << root->style()->name();
+    for (const QWidget *w : root->findChildren<const QWidget *>()) {
+        QString text;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            text = button->text();
+        else if (const auto *group = qobject_cast<const QGroupBox *>(w))
+            text = group->title();
+        else if (const auto *label = qobject_cast<const QLabel *>(w))
+            text = label->text();
+        if (text.isEmpty())
+            continue;
+        out << QByteArray(w->metaObject()->className()) << text << w->size() << w->font()
+            << w->contentsMargins().left() << w->contentsMargins().right();
+        if (const auto *tool = qobject_cast<const QToolButton *>(w))
+            out << tool->icon().isNull() << tool->iconSize() << int(tool->toolButtonStyle());
+    }
+    return QCryptographicHash::hash(signature, QCryptographicHash::Sha256).toHex();
+}
+
+int keptCaptionFit(const QString &file, const QByteArray &key)
+{
+    QFile kept(file);
+    if (!kept.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = kept.read(256).trimmed().split(' ');
+    bool ok = false;
+    const int size = fields.size() == 2 && fields[0] == key ? fields[1].toInt(&ok) : -1;
+    return ok && size > 0 ? size : -1;
+}
+
+void keepCaptionFit(const QString &file, const QByteArray &key, int size)
+{
+    // Only a saving of time: a folder that cannot be written costs a measure
+    // on the next start and nothing else.
+    QDir().mkpath(QFileInfo(file).path());
+    QSaveFile kept(file);
+    if (kept.open(QIODevice::WriteOnly)) {
+        kept.write(key + ' ' + QByteArray::number(size) + '\n');
+        kept.commit();
+    }
 }
 
 QString shortcutToolTip(const QString &caption, const QKeySequence &keys)

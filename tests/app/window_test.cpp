@@ -114,9 +114,13 @@ TEST_F(WindowTest, CommandIconsComeAtEverySizeAsked)
 // text takes no more width than its style leaves for it.
 TEST_F(WindowTest, EveryCaptionFitsItsControl)
 {
-    for (const int ppi : {96, 120, 144, 192}) {
+    // The second pass takes the fit kept from the first.
+    std::map<int, int> measured;
+    for (const int ppi : {96, 120, 144, 192, 96, 120, 144, 192}) {
         SCOPED_TRACE(ppi);
         createForm(ppi);
+        const auto first = measured.emplace(ppi, form->font().pixelSize());
+        EXPECT_EQ(form->font().pixelSize(), first.first->second) << "kept as measured";
         const QList<Caption> captions = captionsOf(form.get());
         EXPECT_GE(captions.size(), 35) << "group titles, radio entries, buttons, the web link";
         for (const Caption &c : captions) {

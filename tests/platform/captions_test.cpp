@@ -3,7 +3,12 @@
 
 #include "platform/captions.h"
 
+#include <QFile>
 #include <QFont>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -47,4 +52,59 @@ TEST(CaptionFit, LargestSizeAtWhichEveryCaptionIsWhole)
         }
         EXPECT_EQ(fittingPixelSize(font, 11, 8, c.captions), oracle);
     }
+}
+
+// What the kept fit is keyed by: a change to any caption's text or room, or to
+// the face, is a new key; the same window built again is the same key.
+TEST(CaptionFit, KeyFollowsWhatTheFitDependsOn)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    const auto keyOf = [&](const QString &text, int width, const QFont &f) {
+        QWidget root;
+        root.setFont(f);
+        auto *group = new QGroupBox(QStringLiteral("Type"), &root);
+        group->setGeometry(0, 0, 170, 52);
+        auto *radio = new QRadioButton(text, group);
+        radio->setGeometry(8, 16, width, 17);
+        return captionFitKey(&root, f, 8);
+    };
+    const QByteArray key = keyOf(QStringLiteral("Standard"), 80, font);
+    EXPECT_EQ(keyOf(QStringLiteral("Standard"), 80, font), key);
+    EXPECT_NE(keyOf(QStringLiteral("Standard CD"), 80, font), key);
+    EXPECT_NE(keyOf(QStringLiteral("Standard"), 70, font), key);
+    QFont other(QStringLiteral("Liberation Serif"));
+    other.setPixelSize(11);
+    EXPECT_NE(keyOf(QStringLiteral("Standard"), 80, other), key);
+    QFont smaller = font;
+    smaller.setPixelSize(10);
+    EXPECT_NE(keyOf(QStringLiteral("Standard"), 80, smaller), key);
+}
+
+TEST(CaptionFit, KeptFitIsReadOnlyForItsKey)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cache/sleevo/caption-fit"));
+    EXPECT_EQ(keptCaptionFit(file, "abc"), -1) << "nothing kept yet";
+    keepCaptionFit(file, "abc", 9);
+    EXPECT_EQ(keptCaptionFit(file, "abc"), 9);
+    EXPECT_EQ(keptCaptionFit(file, "abd"), -1) << "another window, font or screen";
+    keepCaptionFit(file, "abd", 10);
+    EXPECT_EQ(keptCaptionFit(file, "abd"), 10);
+    EXPECT_EQ(keptCaptionFit(file, "abc"), -1) << "one fit kept, the last";
+
+    for (const QByteArray &damaged : {QByteArray("abd"), QByteArray("abd x\n"), QByteArray("abd -3\n"),
+                                      QByteArray("abd 9 9\n"), QByteArray(4096, 'a')}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        EXPECT_EQ(keptCaptionFit(file, "abd"), -1) << damaged.left(20).constData();
+    }
+
+    // A cache that cannot be written is measured again next time, no more.
+    const QString blocked = dir.filePath(QStringLiteral("plain-file"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    keepCaptionFit(blocked + QStringLiteral("/sleevo/caption-fit"), "abc", 9);
+    EXPECT_EQ(keptCaptionFit(blocked + QStringLiteral("/sleevo/caption-fit"), "abc"), -1);
 }

@@ -10,8 +10,10 @@ begin_test() {
         exec env SLEEVO_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset" "$0" "$@"
     fi
     work=$(mktemp -d)
-    # Recovery copies of the programs a test starts stay in its work folder.
+    # Recovery copies and kept measures of the programs a test starts stay in
+    # its work folder.
     export XDG_STATE_HOME="$work/state"
+    export XDG_CACHE_HOME="$work/cache"
     PROGRAM_PID=""
     AT_EXIT=""
     trap 'eval "$AT_EXIT" || true; rm -rf "$work" || true; [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true' EXIT

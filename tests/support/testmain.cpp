@@ -4,6 +4,7 @@
 // dialogs from scripts whose mismatches fail the test.
 #ifdef SLEEVO_TEST_WIDGETS
 #include <QApplication>
+#include <QTemporaryDir>
 using TestApplication = QApplication;
 #else
 #include <QGuiApplication>
@@ -17,6 +18,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef SLEEVO_TEST_WIDGETS
+    // What the window keeps between starts stays with this run.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+#endif
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Sleevo"));
     ::testing::InitGoogleTest(&argc, argv);
