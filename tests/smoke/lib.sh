@@ -135,6 +135,25 @@ save_export_as() {
     [ -f "$1" ] || { echo "nothing exported"; exit 1; }
 }
 
+# drop_on_label FILE [TITLE-REGEX]: FILE dragged from another program's window
+# ($dragsource) onto the label, until the window's title matches TITLE-REGEX (by
+# default, that of a new label changed). Sets source_pid.
+drop_on_label() {
+    local main=$WID
+    QT_QPA_PLATFORM=xcb "$dragsource" "$1" 1000 600 &
+    source_pid=$!
+    AT_EXIT="kill $source_pid 2>/dev/null"
+    sleep 1
+    xdotool mousemove 1040 640 mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((1040 - step * (1040 - X - 272) / 10)) $((640 - step * (640 - Y - 250) / 10))
+        sleep 0.1
+    done
+    xdotool mouseup 1
+    WID=$main
+    wait_window "${2:-^Sleevo - \[new\*\]\$}"
+}
+
 # drag_inserted_item: drags the item that Insert placed on an empty label (centred
 # at the top of the disc: surface (46, 113), item top 10) by 40 right and 20 down
 # in four steps. Sets sx, sy to the surface's corner on the screen.

@@ -35,24 +35,6 @@ wait_window '^Sleevo - \[new\]$'
 main=$WID
 before=$(ink before)
 
-# drop_on_label FILE: FILE dragged from another program's window onto the label,
-# until the window says its label changed.
-drop_on_label() {
-    local main=$WID
-    QT_QPA_PLATFORM=xcb "$dragsource" "$1" 1000 600 &
-    source_pid=$!
-    AT_EXIT="kill $source_pid 2>/dev/null"
-    sleep 1
-    xdotool mousemove 1040 640 mousedown 1
-    for step in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove $((1040 - step * (1040 - X - 272) / 10)) $((640 - step * (640 - Y - 250) / 10))
-        sleep 0.1
-    done
-    xdotool mouseup 1
-    WID=$main
-    wait_window '^Sleevo - \[new\*\]$'
-}
-
 drop_on_label "$work/album.cue"
 dropped=$(ink dropped)
 kill "$source_pid"
