@@ -177,6 +177,51 @@ TEST_F(OutputTest, ExportEqualsTheScreenInsideTheLabel)
     EXPECT_GT(compared, 150000);
 }
 
+// The covers at 100 %, larger than the workspace and scrolled: what the window
+// shows of them is the export's pixels, but for the fold guides, which only the
+// screen draws.
+TEST_F(OutputTest, CoversExportAsTheScreenShowsThemWithoutTheFoldGuides)
+{
+    loadPicture(colourful(300, 200));
+    form->StretchRadioGroup->setItemIndex(1);
+    insertText("Across the panel");
+    insertText("Along the spine");
+    form->TurnClick(nullptr, TItemTurn::Left);
+    form->show();
+    for (int type = ltBackCard; type < kLabelTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        form->CoverTypeClick(nullptr, type);
+        form->ViewActualSizeClick(nullptr);
+        TLabelSurface &surface = *state(form).Panel3;
+        ASSERT_EQ(surface.zoom(), 1.0);
+        const QImage screen = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage out = renderLabelImage(form->labelView());
+        ASSERT_EQ(out.size(), labelSize(type, 96));
+        // Where the design's corner is on the surface; it may be scrolled away.
+        const QPoint origin = surface.view().toView(QRect(0, 0, 1, 1)).topLeft();
+        const std::vector<int> folds = foldPixels(type, 96);
+        ASSERT_FALSE(folds.empty());
+        int compared = 0, guidePixels = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                const QPoint d = QPoint(x, y) - origin;
+                if (!out.rect().contains(d))
+                    continue;
+                const bool onFold = std::any_of(folds.begin(), folds.end(),
+                                                [&](int f) { return std::abs(d.x() - f) <= 1; });
+                if (onFold) {
+                    guidePixels += screen.pixel(x, y) != out.pixel(d);
+                    continue;
+                }
+                ASSERT_EQ(screen.pixel(x, y), out.pixel(d)) << x << "," << y;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 150000);
+        EXPECT_GT(guidePixels, 40) << "the guides show on the screen";
+    }
+}
+
 // A stretched box far larger than the surface is scaled only where it can show:
 // it draws within a little memory, on the screen as in the output, and follows
 // the box as it moves.
