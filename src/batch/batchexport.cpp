@@ -478,8 +478,10 @@ QString sheetListText()
 {
     QString text;
     for (const Stock &stock : sheetStocks()) {
-        QStringList fields{stock.name(), stock.description, stockPaperText(stock), stockLabelText(stock),
-                           QStringLiteral("%1 positions").arg(stock.centres.size()), stock.source};
+        const qsizetype count = stock.centres.size();
+        const QString positions = count == 1 ? QStringLiteral("1 position") : QStringLiteral("%1 positions").arg(count);
+        QStringList fields{stock.name(), stock.description, stockPaperText(stock), stockLabelText(stock), positions,
+                           stock.source};
         if (stock.names.size() > 1)
             fields << QStringLiteral("also ") + stock.names.mid(1).join(QStringLiteral(", "));
         text += fields.join(u'\t') + u'\n';

@@ -1,4 +1,6 @@
 #include "batch/batchexport.h"
+#include "document/labelgeometry.h"
+#include "document/labeltypes.h"
 #include "output/render.h"
 #include "output/sheets.h"
 #include "support/documentfixture.h"
@@ -511,6 +513,59 @@ TEST_F(BatchExportTest, SheetPageWithTheLabelAtItsPositions)
         << list.out.toStdString();
 }
 
+// The covers from sleevo-export as from the window, and on their sheets: the
+// DVD cover turned a quarter on the A4 page, the back card upright.
+TEST_F(BatchExportTest, CoversAsTheWindowWritesThemAndOnTheirSheets)
+{
+    const QString png = writeFile(path("photo.png"), encodeWithQt(photoLike(160, 120), "PNG"));
+    for (int type = ltBackCard; type < kLabelTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        const QString file = label(QStringLiteral("cover-%1.lbl").arg(type), richLabelText(type, png, 1));
+        const QString cli = path(QStringLiteral("cli-%1.png").arg(type));
+        const ExportRun run = runExport({file, cli});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(QImage(cli).size(), labelSize(type, 96));
+        createForm(96);
+        open(file);
+        const QString mine = path(QStringLiteral("window-%1.png").arg(type));
+        dialogs->answerFile(mine);
+        dispatchEvent([&] { form->ExportSpeedButtonClick(form->ExportSpeedButton); });
+        EXPECT_TRUE(bytesOf(mine) == bytesOf(cli));
+    }
+
+    const struct {
+        int type;
+        const char *sheet;
+        double width, height; // of the ink on the A4 page, in millimetres
+    } sheets[] = {
+        {ltBackCard, "Hama 50432-2", 151, 118},
+        {ltDvdCase, "Hama 50435", 183, 273},
+    };
+    for (const auto &s : sheets) {
+        SCOPED_TRACE(s.sheet);
+        const QString file = label(QStringLiteral("sheet-%1.lbl").arg(s.type), richLabelText(s.type, png, 1));
+        const QString pdf = path(QStringLiteral("sheet-%1.pdf").arg(s.type));
+        const ExportRun run = runExport({"--sheet", s.sheet, file, pdf});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(toolOutput("pdfinfo", {pdf}).contains(QRegularExpression("Page size: +595(\\.\\d+)? x 842(\\.\\d+)? pts")))
+            << "A4";
+        EXPECT_TRUE(toolOutput("pdftotext", {pdf, "-"}).contains(QString::fromUtf8("Track 1 \xc3\xa9t\xc3\xa9 ")))
+            << "texts as text";
+        // At 50 pixels per inch the picture stretched over the cover shows its size.
+        const QString page = path(QStringLiteral("page-%1").arg(s.type));
+        toolOutput("pdftoppm", {"-r", "50", "-gray", "-png", "-singlefile", pdf, page});
+        const QImage image(page + ".png");
+        ASSERT_FALSE(image.isNull());
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 250)
+                    ink |= QRect(x, y, 1, 1);
+        EXPECT_NEAR(ink.width(), s.width / 25.4 * 50, 3);
+        EXPECT_NEAR(ink.height(), s.height / 25.4 * 50, 3);
+    }
+}
+
 // Sheets by the names people use, from a library and the user's own stocks
 // made here: the code in any case, brand and code, an equivalent's and an
 // alias's code, the warnings of a stock that may spoil a sheet; an ambiguous
@@ -581,7 +636,7 @@ TEST_F(BatchExportTest, SheetsByTheirNamesFromTheLibraryAndTheUsersOwn)
 
     const ExportRun list = runExport({"--list-sheets"}, {}, env);
     EXPECT_EQ(list.status, 0);
-    EXPECT_TRUE(list.out.startsWith("Mine M1\t\tUS-Letter (215.9 x 279.4 mm)\t118 mm disc\t1 positions\t" + mine
+    EXPECT_TRUE(list.out.startsWith("Mine M1\t\tUS-Letter (215.9 x 279.4 mm)\t118 mm disc\t1 position\t" + mine
                                     + "/mine.xml:2\talso Other OT-1\n"))
         << list.out.toStdString();
     EXPECT_TRUE(list.out.contains("Avery L7676\tCD/DVD Labels\tA4 (210 x 297 mm)\t117 mm disc, 17.6 mm hole\t2 positions\t"
