@@ -56,12 +56,13 @@ FUZZ_TARGETS = picture_bmp picture_ico picture_gif picture_png picture_jpg pictu
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLEEVO_FUZZ=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	cd $(FUZZ_BUILD)/fuzz && ./make_seeds seeds
+	cd $(FUZZ_BUILD)/fuzz && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ./make_seeds seeds
 	@for t in $(FUZZ_TARGETS); do \
 	    mkdir -p $(FUZZ_BUILD)/fuzz/corpus/$$t; \
 	    echo "== $$t"; \
 	    (cd $(FUZZ_BUILD)/fuzz && ASAN_OPTIONS=detect_leaks=0 ./$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	        -rss_limit_mb=4096 -timeout=5 -print_final_stats=1 corpus/$$t seeds/$$t 2>&1 | tail -12) || exit 1; \
+	        -rss_limit_mb=4096 -timeout=5 -print_final_stats=1 corpus/$$t seeds/$$t >$$t.log 2>&1; \
+	        status=$$?; tail -12 $$t.log; exit $$status) || exit 1; \
 	done
 
 clean:

@@ -26,6 +26,9 @@ TEST(FuzzRegressions, PicturesDecodeOrGiveTheirMessage)
             g.draw(p, target.rect());
         } catch (const AppError &e) {
             EXPECT_FALSE(e.message().isEmpty());
+            // Small damaged files that declare huge pictures are damaged, not
+            // more than the memory holds.
+            EXPECT_NE(e.message(), QStringLiteral("Out of memory"));
         }
     }
 }

@@ -29,9 +29,13 @@ bool failed(const heif_error &e)
     return e.code != heif_error_Ok;
 }
 
+// libheif calls a file that declares more than its limits allow a memory error
+// too: that file is damaged, the memory is not short.
 int status(const heif_error &e)
 {
-    return e.code == heif_error_Memory_allocation_error ? SleevoOutOfMemory : SleevoDamaged;
+    return e.code == heif_error_Memory_allocation_error && e.subcode != heif_suberror_Security_limit_exceeded
+               ? SleevoOutOfMemory
+               : SleevoDamaged;
 }
 
 // Samples of `bits` bits (9 to 16) in 16-bit little-endian words, to 8 bits:
