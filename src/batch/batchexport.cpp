@@ -1,6 +1,7 @@
 #include "batch/batchexport.h"
 
 #include "document/labelfile.h"
+#include "document/labeltypes.h"
 #include "document/paths.h"
 #include "output/export.h"
 #include "output/exportrules.h"
@@ -358,12 +359,43 @@ QString exportVersionText()
     return QStringLiteral("sleevo-export " SLEEVO_VERSION "\n");
 }
 
+namespace {
+
+// The type of the label a sheet is for, as Open takes it; -1 when the file
+// cannot be read (its own error comes when it is exported).
+int sheetLabelType(const QString &label)
+{
+    try {
+        const std::optional<int> type = readLabelFile(label).type;
+        return type && *type >= 0 && *type < kLabelTypeCount ? *type : int(ltStandard);
+    } catch (const AppError &) {
+        return -1;
+    }
+}
+
+// A code alone need only be unique among the sheets that take the label's type.
+// A name that takes none of them is still found, so that the sheet's own message
+// says the label does not fit it.
+StockMatch findSheet(const QString &name, const QString &label)
+{
+    if (!label.isEmpty()) {
+        if (const int type = sheetLabelType(label); type >= 0) {
+            StockMatch match = findStock(sheetStocks(), name, type);
+            if (match.stock || !match.candidates.empty())
+                return match;
+        }
+    }
+    return findStock(sheetStocks(), name);
+}
+
+} // namespace
+
 ExportJob parseExportArguments(const QStringList &args)
 {
     ExportJob job;
     QStringList names;
     bool formatGiven = false, dirGiven = false;
-    std::optional<QString> positionsGiven;
+    std::optional<QString> positionsGiven, sheetGiven;
     bool options = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -417,17 +449,7 @@ ExportJob parseExportArguments(const QStringList &args)
                 return usage(QStringLiteral("Unknown picture file extension (%1)").arg(job.format));
             formatGiven = true;
         } else if (name == QLatin1String("--sheet")) {
-            const StockMatch match = findStock(sheetStocks(), value);
-            if (!match.candidates.empty()) {
-                QStringList names;
-                for (const Stock *stock : match.candidates)
-                    names << QStringLiteral("\"%1\"").arg(stock->name());
-                return usage(QStringLiteral("\"%1\" is the code of several label sheets: %2; give the brand too")
-                                 .arg(value, names.join(QStringLiteral(", "))));
-            }
-            if (!match.stock)
-                return usage(QStringLiteral("there is no label sheet \"%1\"; --list-sheets lists them").arg(value));
-            job.sheet = match.stock->name();
+            sheetGiven = value;
         } else if (name == QLatin1String("--merge")) {
             if (value.isEmpty())
                 return usage(QStringLiteral("--merge needs a table"));
@@ -449,6 +471,19 @@ ExportJob parseExportArguments(const QStringList &args)
     }
     if (formatGiven != dirGiven)
         return usage(QStringLiteral("--format and --output-dir go together"));
+    if (sheetGiven) {
+        const StockMatch match = findSheet(*sheetGiven, names.isEmpty() ? QString() : names.front());
+        if (!match.candidates.empty()) {
+            QStringList candidates;
+            for (const Stock *stock : match.candidates)
+                candidates << QStringLiteral("\"%1\"").arg(stock->name());
+            return usage(QStringLiteral("\"%1\" is the code of several label sheets: %2; give the brand too")
+                             .arg(*sheetGiven, candidates.join(QStringLiteral(", "))));
+        }
+        if (!match.stock)
+            return usage(QStringLiteral("there is no label sheet \"%1\"; --list-sheets lists them").arg(*sheetGiven));
+        job.sheet = match.stock->name();
+    }
     if (const QString problem = sheetProblem(job, positionsGiven); !problem.isEmpty())
         return usage(problem);
     if (const QString problem = mergeProblem(job, formatGiven, names); !problem.isEmpty())

@@ -588,6 +588,12 @@ TEST_F(BatchExportTest, SheetsByTheirNamesFromTheLibraryAndTheUsersOwn)
   <Template brand="Zweckform" part="5079" size="A4">
     <Label-cd id="0" radius="58.5mm" hole="8.5mm"><Layout nx="1" ny="1" x0="46.5mm" y0="22mm"/></Label-cd>
   </Template>
+  <Template brand="Herma" part="C100" size="A4">
+    <Label-cd id="0" radius="58.5mm" hole="8.5mm"><Layout nx="1" ny="1" x0="46.5mm" y0="22mm"/></Label-cd>
+  </Template>
+  <Template brand="Zweckform" part="C100" size="A4">
+    <Label-rectangle id="0" width="121mm" height="120mm"><Layout nx="1" ny="1" x0="44mm" y0="20mm"/></Label-rectangle>
+  </Template>
   <Template brand="Maker" part="Small" size="A4">
     <Label-cd id="0" radius="56.5mm" hole="20.6mm"><Layout nx="1" ny="1" x0="10mm" y0="10mm"/></Label-cd>
   </Template>
@@ -627,11 +633,32 @@ TEST_F(BatchExportTest, SheetsByTheirNamesFromTheLibraryAndTheUsersOwn)
         const ExportRun run = runExport({"--sheet", c.sheet, disc, path("sheet.pdf")}, {}, env);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains("makers.xml:16: Maker Broken: radius \"-3mm\" is not a length; skipped"))
+        EXPECT_TRUE(run.err.contains("makers.xml:22: Maker Broken: radius \"-3mm\" is not a length; skipped"))
             << "the library's warnings: " << run.err.toStdString();
         EXPECT_EQ(QFile::exists(path("sheet.pdf")), c.paper != nullptr);
         if (c.paper)
             EXPECT_TRUE(toolOutput("pdfinfo", {path("sheet.pdf")}).contains(QRegularExpression(QString("Page size: +") + c.paper)));
+    }
+
+    // A code two makers share, each for another type: the label's type says which.
+    const struct {
+        const char *name;
+        int type;
+        int status;
+        const char *said;
+    } shared[] = {
+        {"disc", 0, 0, ""},
+        {"jewel case", 1, 0, ""},
+        {"a type neither takes", 2, 2, "\"c100\" is the code of several label sheets: \"Herma C100\", \"Zweckform C100\""},
+    };
+    for (const auto &c : shared) {
+        SCOPED_TRACE(c.name);
+        const QString file = label(QStringLiteral("shared-%1.lbl").arg(c.type), richLabelText(c.type, png, 1));
+        const QString pdf = path(QStringLiteral("shared-%1.pdf").arg(c.type));
+        const ExportRun run = runExport({"--sheet", "c100", file, pdf}, {}, env);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.status == 0);
     }
 
     const ExportRun list = runExport({"--list-sheets"}, {}, env);
@@ -642,8 +669,8 @@ TEST_F(BatchExportTest, SheetsByTheirNamesFromTheLibraryAndTheUsersOwn)
     EXPECT_TRUE(list.out.contains("Avery L7676\tCD/DVD Labels\tA4 (210 x 297 mm)\t117 mm disc, 17.6 mm hole\t2 positions\t"
                                   + templates + "/makers.xml:3\talso Avery J8676, A4 2 disc labels 117 mm (L7676)\n"))
         << list.out.toStdString();
-    EXPECT_EQ(list.out.count('\n'), 10) << "five stocks read, five built in";
-    EXPECT_TRUE(list.err.contains("10 label sheets take Sleevo's labels, of 7 templates read from 2 files"))
+    EXPECT_EQ(list.out.count('\n'), 12) << "seven stocks read, five built in";
+    EXPECT_TRUE(list.err.contains("12 label sheets take Sleevo's labels, of 9 templates read from 2 files"))
         << list.err.toStdString();
 
     // Without any library the built-in sheets serve.
