@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -319,6 +320,12 @@ TEST(ModuleFormats, DeclaredSizesBeyondTheBoundsAreRefusedBeforeDecoding)
     ASSERT_EQ(qFromLittleEndian<quint16>(tiff.constData() + ifd + 2), 256);
     qToLittleEndian<quint16>(30000, tiff.data() + ifd + 10);
     EXPECT_EQ(messageOf([&] { decodePicture("tiff", tiff); }), "TIFF image is not valid");
+
+    // 1.7 KB of HEIC (found by the fuzzer) whose grid says 4096 × 5632 pixels
+    // where the picture declares 16 × 24: seconds of decoding, and refused.
+    QFile grid(QStringLiteral(SLEEVO_REGRESSIONS_DIR "/heic-grid-larger-than-declared.heic"));
+    ASSERT_TRUE(grid.open(QIODevice::ReadOnly));
+    EXPECT_EQ(messageOf([&] { decodePicture("heic", grid.readAll()); }), "HEIF image is not valid");
 }
 
 TEST(ModuleFormats, TiffDirectoryLoopsAndAMillionPagesReadTheFirst)

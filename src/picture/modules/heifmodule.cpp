@@ -6,6 +6,9 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace sleevo::modules;
 
 namespace {
@@ -91,6 +94,11 @@ SLEEVO_MODULE_ENTRY int sleevoDecode(const unsigned char *data, size_t size, con
     // one flat colour spends a byte on every 16,384 pixels or more.
     if (!sizeAllowed(*limits, width, height) || width * height / 16384 > (long long)size)
         return SleevoDamaged;
+    // A grid picture is as large as its grid says, whatever size it declares for
+    // itself: libheif's side limit, set here from the bytes the same way, stops a
+    // few bytes from decoding into many megapixels.
+    const long long side = std::max({width, height, (long long)std::sqrt(double(size) * 16384)});
+    heif_context_set_maximum_image_size_limit(c.ctx, int(std::min<long long>(side, limits->maxSide)));
 
     const bool alpha = heif_image_handle_has_alpha_channel(c.handle);
     const int bits = heif_image_handle_get_luma_bits_per_pixel(c.handle);
