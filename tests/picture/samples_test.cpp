@@ -134,6 +134,9 @@ TEST(PublicSamples, DecodeToTheSizeAndColoursOfTheirReferences)
          {{{0, 0}, qRgb(0, 0, 0)}, {{1, 0}, qRgb(255, 255, 255)}}},
         {"tiff/seq-3c-8b-multistrip-8743c999.tiff", {16, 16}, Alpha::Opaque, 0,
          {{{5, 2}, qRgb(111, 112, 113)}, {{5, 13}, qRgb(127, 128, 129)}}},
+        // The same in one uncompressed tile smaller than libtiff's read buffer.
+        {"tiff/seq-3c-8b-tiled-8743c999.tiff", {16, 16}, Alpha::Opaque, 0,
+         {{{5, 2}, qRgb(111, 112, 113)}, {{5, 13}, qRgb(127, 128, 129)}}},
         {"tiff/seq-4c-8b-cmyk-352ac1da.tiff", {16, 16}, Alpha::Opaque, 1, {{{5, 5}, qRgb(112, 112, 111)}}},
         {"tiff/seq-4c-8b-rgba-unassoc-50969cda.tiff", {16, 16}, Alpha::Translucent, 2,
          {{{12, 2}, qRgba(176, 177, 178, 179)}, {{15, 3}, qRgb(252, 253, 254)}}},

@@ -119,8 +119,11 @@ SLEEVO_MODULE_ENTRY int sleevoDecode(const unsigned char *data, size_t size, con
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
     // A strip or tile may need a block of its own; none beyond a whole picture's worth.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(limits->maxPixels) * 8);
-    // "m": no memory mapping of the bytes we already hold; the first directory only.
-    const Tiff tiff{TIFFClientOpenExt("picture", "rm", &source, readProc, writeProc, seekProc, closeProc,
+    // The bytes we hold are "mapped" for the library: read in place, and an
+    // uncompressed tile smaller than the library's read buffer is taken as it
+    // stands (read through the buffer, libtiff 4.5 refuses it). The first
+    // directory only.
+    const Tiff tiff{TIFFClientOpenExt("picture", "r", &source, readProc, writeProc, seekProc, closeProc,
                                       sizeProc, mapProc, unmapProc, options)};
     TIFFOpenOptionsFree(options);
     if (!tiff.tif)
