@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +204,14 @@ int main(int argc, char **argv)
     // A window that goes away while it is watched is no failure of the bench.
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     unsetenv("QT_QPA_PLATFORM");
+    // What the program keeps between starts, its own for the bench: a recovery
+    // copy left in the user's folder would open with a question, and the
+    // settling launch leaves the timed ones what any later start finds.
+    char kept[] = "/tmp/startup_bench-XXXXXX";
+    if (mkdtemp(kept)) {
+        setenv("XDG_STATE_HOME", (std::string(kept) + "/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (std::string(kept) + "/cache").c_str(), 1);
+    }
 
     // One settling launch of each first: it fills the file cache, gives the size,
     // and keeps the pixels each window settles on.
@@ -236,5 +245,7 @@ int main(int argc, char **argv)
     XCloseDisplay(dpy);
     if (xvfb)
         stop(xvfb);
+    std::error_code ignored;
+    std::filesystem::remove_all(kept, ignored);
     return 0;
 }

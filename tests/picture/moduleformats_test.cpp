@@ -320,6 +320,12 @@ TEST(ModuleFormats, DeclaredSizesBeyondTheBoundsAreRefusedBeforeDecoding)
     ASSERT_EQ(qFromLittleEndian<quint16>(tiff.constData() + ifd + 2), 256);
     qToLittleEndian<quint16>(30000, tiff.data() + ifd + 10);
     EXPECT_EQ(messageOf([&] { decodePicture("tiff", tiff); }), "TIFF image is not valid");
+    // 16,000 × 12,000 within the bounds, but stored uncompressed in a few
+    // hundred bytes: refused, not decoded from nothing into gigabytes.
+    qToLittleEndian<quint16>(16000, tiff.data() + ifd + 10);
+    ASSERT_EQ(qFromLittleEndian<quint16>(tiff.constData() + ifd + 14), 257);
+    qToLittleEndian<quint16>(12000, tiff.data() + ifd + 22);
+    EXPECT_EQ(messageOf([&] { decodePicture("tiff", tiff); }), "TIFF image is not valid");
 
     // 1.7 KB of HEIC (found by the fuzzer) whose grid says 4096 × 5632 pixels
     // where the picture declares 16 × 24: seconds of decoding, and refused.
