@@ -5,9 +5,11 @@
 //
 //   heic_open_bench                 (the two children are this program again)
 //   heic_open_bench --open LABEL    one open, in milliseconds on standard output
+//   heic_open_bench --load HEIC     the picture alone, the same
 //   heic_open_bench --decode HEIC   one load and decode, the same
 
 #include "benchsupport.h"
+#include "picture/graphic.h"
 
 #include <libheif/heif.h>
 
@@ -39,6 +41,19 @@ int openLabel(int argc, char **argv)
     const auto a = Clock::now();
     bench.form->ReadLabelFile(QString::fromLocal8Bit(argv[2]));
     QApplication::processEvents();
+    std::printf("%.3f\n", since(a));
+    return 0;
+}
+
+// The picture alone through the program's format table and module: loading
+// them, libheif's decode and the copy into the window's pixel order.
+int loadHeic(int argc, char **argv)
+{
+    BenchApplication app(argc, argv);
+    const auto a = Clock::now();
+    const TGraphic picture = loadPicture(QString::fromLocal8Bit(argv[2]));
+    if (picture.isEmpty())
+        return 1;
     std::printf("%.3f\n", since(a));
     return 0;
 }
@@ -93,6 +108,8 @@ int main(int argc, char **argv)
         return openLabel(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--decode") == 0)
         return decodeHeic(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0)
+        return loadHeic(argc, argv);
 
     BenchApplication app(argc, argv);
     QTemporaryDir dir;
@@ -126,13 +143,16 @@ int main(int argc, char **argv)
         bench.form->WriteLabelFile(label);
     }
 
-    std::vector<double> open, decode;
+    std::vector<double> open, load, decode;
     for (int i = 0; i < 9; ++i) {
         decode.push_back(child({QStringLiteral("--decode"), heic}));
+        load.push_back(child({QStringLiteral("--load"), heic}));
         open.push_back(child({QStringLiteral("--open"), label}));
     }
-    std::printf("12 MP HEIC, each in a fresh process: open the label to its first frame median %.1f ms, "
-                "load libheif and decode to RGB median %.1f ms, ratio %.2f\n",
-                median(open), median(decode), median(open) / median(decode));
+    std::printf("12 MP HEIC, each in a fresh process (medians of 9): open the label to its first frame %.1f ms, "
+                "the picture alone through the program's module %.1f ms, libheif loaded and decoding to RGB "
+                "%.1f ms; open ÷ decode %.2f, picture ÷ decode %.2f\n",
+                median(open), median(load), median(decode), median(open) / median(decode),
+                median(load) / median(decode));
     return 0;
 }
