@@ -8,9 +8,11 @@
 #include "support/scripteddialogs.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,20 @@ inline void sendMouse(QWidget *w, QEvent::Type type, QPoint global, Qt::MouseBut
 {
     QMouseEvent e(type, w->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, {});
     QApplication::sendEvent(w, &e);
+}
+
+// A photo-like picture: smooth gradients with fine noise, as codecs meet them.
+inline QImage noisyPhoto(int width, int height)
+{
+    QImage photo(width, height, QImage::Format_RGB32);
+    std::srand(7);
+    for (int y = 0; y < photo.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            row[x] = qRgb((x / 24 + std::rand() % 16) & 255, (y / 16 + std::rand() % 16) & 255,
+                          ((x + y) / 40) & 255);
+    }
+    return photo;
 }
 
 inline double median(std::vector<double> v)

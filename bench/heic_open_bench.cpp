@@ -113,19 +113,8 @@ int main(int argc, char **argv)
 
     BenchApplication app(argc, argv);
     QTemporaryDir dir;
-    // A photo-like 4000 x 3000 picture: smooth gradients with fine noise.
     const QString png = dir.filePath(QStringLiteral("photo.png"));
-    {
-        QImage photo(4000, 3000, QImage::Format_RGB32);
-        std::srand(7);
-        for (int y = 0; y < photo.height(); ++y) {
-            QRgb *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x)
-                row[x] = qRgb((x / 24 + std::rand() % 16) & 255, (y / 16 + std::rand() % 16) & 255,
-                              ((x + y) / 40) & 255);
-        }
-        photo.save(png);
-    }
+    noisyPhoto(4000, 3000).save(png);
     const QString heic = dir.filePath(QStringLiteral("photo.heic"));
     const QString command = QStringLiteral("heif-enc -q 80 -p preset=ultrafast '%1' -o '%2' >/dev/null").arg(png, heic);
     if (std::system(command.toLocal8Bit().constData()) != 0) {

@@ -61,17 +61,7 @@ int main(int argc, char **argv)
     // A photo-like 6000 x 4000 picture: smooth gradients with fine noise.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    {
-        QImage photo(6000, 4000, QImage::Format_RGB32);
-        std::srand(7);
-        for (int y = 0; y < photo.height(); ++y) {
-            QRgb *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x)
-                row[x] = qRgb((x / 24 + std::rand() % 16) & 255, (y / 16 + std::rand() % 16) & 255,
-                              ((x + y) / 40) & 255);
-        }
-        photo.save(path, "JPG", 90);
-    }
+    noisyPhoto(6000, 4000).save(path, "JPG", 90);
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();

@@ -9,17 +9,7 @@ set -euo pipefail
 begin_test "$@"
 dragsource=$2
 
-cat > "$work/album.cue" <<'CUE'
-PERFORMER "The Band"
-TITLE "Smoke & Mirrors"
-FILE "album.wav" WAVE
-  TRACK 01 AUDIO
-    TITLE "First Song"
-    INDEX 01 00:00:00
-  TRACK 02 AUDIO
-    TITLE "Second Song"
-    INDEX 01 03:30:00
-CUE
+album_cue "$work/album.cue"
 
 # card NAME: a screenshot NAME.png, then along a band across the middle of the
 # workspace the card's width on the screen and, in millimetres from its left

@@ -135,6 +135,21 @@ save_export_as() {
     [ -f "$1" ] || { echo "nothing exported"; exit 1; }
 }
 
+# album_cue FILE: a CUE sheet of two tracks by "The Band", album "Smoke & Mirrors".
+album_cue() {
+    cat > "$1" <<'CUE'
+PERFORMER "The Band"
+TITLE "Smoke & Mirrors"
+FILE "album.wav" WAVE
+  TRACK 01 AUDIO
+    TITLE "First Song"
+    INDEX 01 00:00:00
+  TRACK 02 AUDIO
+    TITLE "Second Song"
+    INDEX 01 03:30:00
+CUE
+}
+
 # drop_on_label FILE [TITLE-REGEX]: FILE dragged from another program's window
 # ($dragsource) onto the label, until the window's title matches TITLE-REGEX (by
 # default, that of a new label changed). Sets source_pid.

@@ -12,17 +12,7 @@ makealbum=$3
 # Embedded covers are kept in the user's data folder.
 export XDG_DATA_HOME=$work/data
 
-cat > "$work/album.cue" <<'CUE'
-PERFORMER "The Band"
-TITLE "Smoke & Mirrors"
-FILE "album.wav" WAVE
-  TRACK 01 AUDIO
-    TITLE "First Song"
-    INDEX 01 00:00:00
-  TRACK 02 AUDIO
-    TITLE "Second Song"
-    INDEX 01 03:30:00
-CUE
+album_cue "$work/album.cue"
 
 # ink: the darkest grey across the top of the disc, where the heading goes.
 ink() {
