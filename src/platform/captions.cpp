@@ -7,12 +7,12 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QRawFont>
-#include <QSaveFile>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRawFont>
+#include <QSaveFile>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>

@@ -136,14 +136,15 @@ SLEEVO_MODULE_ENTRY int sleevoDecode(const unsigned char *data, size_t size, con
         return SleevoDamaged;
     // The library fills what is missing rather than stop, so a few bytes that
     // declare a huge picture would cost all its memory and time. Stored as they
-    // stand, the pixels need all their bytes; compressed, even a blank page in
-    // fax coding spends a byte on every 131,072 pixels or more.
+    // stand, the pixels need their bytes (half of them where colour is kept at a
+    // lower resolution); compressed, even a blank page in fax coding spends a
+    // byte on every 131,072 pixels or more.
     uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1;
     TIFFGetFieldDefaulted(tiff.tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tiff.tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff.tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const double pixels = double(width) * double(height);
-    if (double(size) < (compression == COMPRESSION_NONE ? pixels * bits * samples / 8 : pixels / 131072))
+    if (double(size) < (compression == COMPRESSION_NONE ? pixels * bits * samples / 16 : pixels / 131072))
         return SleevoDamaged;
     char why[1024];
     if (!TIFFRGBAImageOK(tiff.tif, why))
