@@ -373,19 +373,20 @@ int sheetLabelType(const QString &label)
     }
 }
 
-// A code alone need only be unique among the sheets that take the label's type.
-// A name that takes none of them is still found, so that the sheet's own message
-// says the label does not fit it.
+// A code alone need only be unique among the sheets that take the label's type,
+// so the label is read only for a code several sheets share. A name that takes
+// none of them is still found, so that the sheet's own message says the label
+// does not fit it.
 StockMatch findSheet(const QString &name, const QString &label)
 {
-    if (!label.isEmpty()) {
-        if (const int type = sheetLabelType(label); type >= 0) {
-            StockMatch match = findStock(sheetStocks(), name, type);
-            if (match.stock || !match.candidates.empty())
-                return match;
-        }
-    }
-    return findStock(sheetStocks(), name);
+    const StockMatch any = findStock(sheetStocks(), name);
+    if (any.candidates.empty() || label.isEmpty())
+        return any;
+    const int type = sheetLabelType(label);
+    if (type < 0)
+        return any;
+    const StockMatch ofType = findStock(sheetStocks(), name, type);
+    return ofType.stock || !ofType.candidates.empty() ? ofType : any;
 }
 
 } // namespace

@@ -155,8 +155,9 @@ QByteArray captionFitKey(const QWidget *root, const QFont &font, int smallest)
 
 int keptCaptionFit(const QString &file, const QByteArray &key)
 {
+    // A pipe or a device in its place would hold up the start.
     QFile kept(file);
-    if (!kept.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file).isFile() || !kept.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> fields = kept.read(256).trimmed().split(' ');
     bool ok = false;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,11 @@ TEST(CaptionFit, KeptFitIsReadOnlyForItsKey)
         f.close();
         EXPECT_EQ(keptCaptionFit(file, "abd"), -1) << damaged.left(20).constData();
     }
+
+    // A pipe in the file's place is not waited on.
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(keptCaptionFit(pipe, "abc"), -1);
 
     // A cache that cannot be written is measured again next time, no more.
     const QString blocked = dir.filePath(QStringLiteral("plain-file"));
